@@ -1,0 +1,53 @@
+# Shared build settings and the small helpers every folder uses.
+
+# Every target links vf_build_settings: C++20, warnings, the repository root as include root
+# (headers are included by path, e.g. "platform/scene/node.h"), and the sanitizers when enabled.
+add_library(vf_build_settings INTERFACE)
+target_include_directories(vf_build_settings INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_features(vf_build_settings INTERFACE cxx_std_20)
+target_compile_options(vf_build_settings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wformat=2)
+if(VF_WARNINGS_AS_ERRORS)
+  target_compile_options(vf_build_settings INTERFACE -Werror)
+endif()
+if(VF_SANITIZE)
+  target_compile_options(vf_build_settings INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vf_build_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vf_add_library(NAME [STATIC|INTERFACE] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+function(vf_add_library name)
+  cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE vf_build_settings ${ARG_PUBLIC_DEPS})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC vf_build_settings ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# vf_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds] [ENVIRONMENT ...])
+# Builds one GoogleTest program; each TEST becomes one ctest test, discovered when ctest runs
+# (so GUI tests are discovered under the same virtual display that runs them).
+function(vf_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vf_build_settings ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ${props})
+endfunction()
