@@ -1,0 +1,40 @@
+#pragma once
+// The thumbnail interface every format offers: render the file's thumbnail picture, and paint
+// a picture onto a thumbnail canvas (light grey background, aspect-fitted picture).
+
+#include <optional>
+
+#include "platform/base/geometry.h"
+#include "platform/image/bitmap_context.h"
+#include "platform/image/image.h"
+#include "platform/quicklook/thumbnail.h"
+#include "platform/url/url.h"
+
+namespace vf {
+
+class ThumbnailProvider {
+ public:
+  virtual ~ThumbnailProvider() = default;
+
+  // The file's thumbnail picture for a canvas of `canvasSize` points at `scale` pixels per
+  // point, or none. Throws the format's errors.
+  virtual std::optional<image::Image> renderedThumbnailImage(const Url& from, Size canvasSize,
+                                                             double scale) const = 0;
+
+  // Answers a thumbnail request. The common form renders first, on the calling thread, and
+  // replies with a block that paints the picture into the pixel canvas; none when there is
+  // no picture. Errors pass through unchanged.
+  virtual std::optional<quicklook::ThumbnailReply> thumbnailReply(
+      const quicklook::ThumbnailRequest& request) const;
+
+  // The rectangle in which a picture of imageSize fits centred into boundingSize; the whole
+  // box when any side is not positive (or not a number).
+  static Rect aspectFitRect(Size imageSize, Size boundingSize);
+
+  // Fills the canvas with RGB (0.92, 0.93, 0.95) and draws the picture aspect-fitted with
+  // high-quality interpolation. Always answers true.
+  static bool drawThumbnailImage(const image::Image& picture, image::BitmapContext& context,
+                                 Size canvasSize);
+};
+
+}  // namespace vf
