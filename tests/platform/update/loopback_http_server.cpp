@@ -48,7 +48,7 @@ bool sendAll(int socket, std::string_view bytes) {
   return true;
 }
 
-// Reads the request head, waiting at most a few seconds for each piece.
+// Reads the request head, waiting at most a few seconds for each read.
 std::string readHead(int client) {
   std::string head;
   char buffer[4096];
