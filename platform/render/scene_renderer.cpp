@@ -22,6 +22,7 @@ namespace vf::render {
 namespace {
 
 using detail::DrawItem;
+using detail::logRenderProblem;
 using detail::IndexEntry;
 using detail::TextureEntry;
 using detail::VertexArrayEntry;

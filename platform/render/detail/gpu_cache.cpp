@@ -345,7 +345,7 @@ const VertexArrayEntry& GpuCache::vertexArray(const std::shared_ptr<scene::Geome
           entry.hasColors = bindAttribute(colors, kColor, true, count);
           entry.colorsTranslucent = entry.hasColors && anyTranslucentColor(*colors);
           entry.hasTexcoords =
-              bindAttribute(geometry->source(scene::Semantic::texcoord), kTexcoord, true, count);
+              bindAttribute(geometry->source(scene::Semantic::texcoord), kTexcoord, false, count);
           entry.vertexCount = count;
         }
         glBindVertexArray(0);
