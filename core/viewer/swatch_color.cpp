@@ -15,7 +15,8 @@ std::optional<Color> swatchColorFromHex(std::string_view text) {
   // from_chars takes no sign and no prefix, so only the hexadecimal digits themselves pass,
   // and the whole text must be consumed.
   std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
 
   const auto byteAt = [value](int shift) {

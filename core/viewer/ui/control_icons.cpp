@@ -37,12 +37,13 @@ CubeFaces cubeFaces(const QRectF& box) {
   const QPointF topBack = at(0.5, 0.04), topLeft = at(0.07, 0.27), topRight = at(0.93, 0.27);
   const QPointF centre = at(0.5, 0.5), bottomLeft = at(0.07, 0.75), bottomRight = at(0.93, 0.75);
   const QPointF bottom = at(0.5, 0.98);
-  return {QPolygonF({topBack, topRight, centre, topLeft}), QPolygonF({topLeft, centre, bottom, bottomLeft}),
+  return {QPolygonF({topBack, topRight, centre, topLeft}),
+          QPolygonF({topLeft, centre, bottom, bottomLeft}),
           QPolygonF({centre, topRight, bottomRight, bottom})};
 }
 
-void paintCube(QPainter& painter, const QRectF& box, const QColor& color, bool fillTop, bool fillFront,
-               bool fillAll) {
+void paintCube(QPainter& painter, const QRectF& box, const QColor& color, bool fillTop,
+               bool fillFront, bool fillAll) {
   const CubeFaces faces = cubeFaces(box);
   painter.setPen(Qt::NoPen);
   if (fillAll || fillTop) {
@@ -59,16 +60,19 @@ void paintCube(QPainter& painter, const QRectF& box, const QColor& color, bool f
   }
   painter.setBrush(Qt::NoBrush);
   painter.setPen(thinPen(color, 1.0));
-  for (const QPolygonF* face : {&faces.top, &faces.left, &faces.right}) painter.drawPolygon(*face);
+  for (const QPolygonF* face : {&faces.top, &faces.left, &faces.right})
+    painter.drawPolygon(*face);
 }
 
 void paintPerspective(QPainter& painter, const QRectF& box, const QColor& color) {
   // A floor grid seen from above its near edge: the side lines meet toward the horizon.
-  const double l = box.left(), r = box.right(), t = box.top() + box.height() * 0.2, b = box.bottom();
+  const double l = box.left(), r = box.right(), t = box.top() + box.height() * 0.2,
+               b = box.bottom();
   const double farL = l + box.width() * 0.3, farR = r - box.width() * 0.3;
   painter.setPen(thinPen(color));
   painter.setBrush(Qt::NoBrush);
-  painter.drawPolygon(QPolygonF({QPointF(farL, t), QPointF(farR, t), QPointF(r, b), QPointF(l, b)}));
+  painter.drawPolygon(
+      QPolygonF({QPointF(farL, t), QPointF(farR, t), QPointF(r, b), QPointF(l, b)}));
   for (double f : {1.0 / 3.0, 2.0 / 3.0}) {
     painter.drawLine(QPointF(farL + (farR - farL) * f, t), QPointF(l + (r - l) * f, b));
   }
@@ -112,7 +116,8 @@ void paintHexagonGrid(QPainter& painter, const QRectF& box, const QColor& color,
     positions[static_cast<std::size_t>(i) + 1] =
         centre + QPointF(spacing * std::cos(angle), spacing * std::sin(angle));
   }
-  for (const QPointF& p : positions) dots.addEllipse(p, dot, dot);
+  for (const QPointF& p : positions)
+    dots.addEllipse(p, dot, dot);
 
   painter.setPen(Qt::NoPen);
   painter.setBrush(withAlpha(color, multicolor ? 0.35 : 1.0));
@@ -139,9 +144,10 @@ void paintMask(QPainter& painter, const QImage& mask, const QRectF& box, const Q
 
 QImage toQImage(const image::Image& picture) {
   if (picture.empty()) return {};
-  const auto format = picture.premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
-  QImage view(picture.pixels.data(), picture.width, picture.height, static_cast<qsizetype>(picture.rowBytes()),
-              format);
+  const auto format =
+      picture.premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
+  QImage view(picture.pixels.data(), picture.width, picture.height,
+              static_cast<qsizetype>(picture.rowBytes()), format);
   return view.copy();  // own the pixels
 }
 
@@ -161,16 +167,25 @@ QImage controlIconResource(ControlIcon icon) {
   return {};
 }
 
-void paintControlIcon(QPainter& painter, ControlIcon icon, const QRectF& area, const QColor& foreground) {
+void paintControlIcon(QPainter& painter, ControlIcon icon, const QRectF& area,
+                      const QColor& foreground) {
   const double side = std::min({area.width(), area.height(), kControlIconSize});
   const QRectF box(area.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   switch (icon) {
-    case ControlIcon::perspective: paintPerspective(painter, box, foreground); break;
-    case ControlIcon::orthographic: paintGrid(painter, box, foreground); break;
-    case ControlIcon::fullColor: paintHexagonGrid(painter, box, foreground, true); break;
-    case ControlIcon::monochrome: paintHexagonGrid(painter, box, foreground, false); break;
+    case ControlIcon::perspective:
+      paintPerspective(painter, box, foreground);
+      break;
+    case ControlIcon::orthographic:
+      paintGrid(painter, box, foreground);
+      break;
+    case ControlIcon::fullColor:
+      paintHexagonGrid(painter, box, foreground, true);
+      break;
+    case ControlIcon::monochrome:
+      paintHexagonGrid(painter, box, foreground, false);
+      break;
     case ControlIcon::cameraTopFace:
     case ControlIcon::cameraFrontFace:
       if (const QImage mask = controlIconResource(icon); !mask.isNull()) {
@@ -180,7 +195,9 @@ void paintControlIcon(QPainter& painter, ControlIcon icon, const QRectF& area, c
                   icon == ControlIcon::cameraFrontFace, false);
       }
       break;
-    case ControlIcon::home: paintCube(painter, box, foreground, false, false, true); break;
+    case ControlIcon::home:
+      paintCube(painter, box, foreground, false, false, true);
+      break;
   }
   painter.restore();
 }

@@ -12,13 +12,13 @@
 namespace vf::ui {
 
 enum class ControlIcon {
-  perspective,       // a receding floor grid
-  orthographic,      // a square grid
-  fullColor,         // a disc of coloured dots
-  monochrome,        // the same disc in the foreground colour
-  cameraTopFace,     // a cube with its top face filled
-  cameraFrontFace,   // a cube with its front face filled
-  home,              // a filled cube
+  perspective,      // a receding floor grid
+  orthographic,     // a square grid
+  fullColor,        // a disc of coloured dots
+  monochrome,       // the same disc in the foreground colour
+  cameraTopFace,    // a cube with its top face filled
+  cameraFrontFace,  // a cube with its front face filled
+  home,             // a filled cube
 };
 
 // The natural size of the icons, in points.
@@ -26,7 +26,8 @@ inline constexpr double kControlIconSize = 16.0;
 
 // Draws the icon centred in `box` in the foreground colour (the full-colour icon keeps its own
 // colours).
-void paintControlIcon(QPainter& painter, ControlIcon icon, const QRectF& box, const QColor& foreground);
+void paintControlIcon(QPainter& painter, ControlIcon icon, const QRectF& box,
+                      const QColor& foreground);
 
 // The resource picture of a camera-preset icon as a mask, or a null image when the resource is
 // missing (or the icon has none).

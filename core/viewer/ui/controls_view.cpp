@@ -11,7 +11,8 @@ namespace vf {
 using ui::ControlIcon;
 using ui::IconTileButton;
 
-ControlsView::ControlsView(ControlsViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+ControlsView::ControlsView(ControlsViewModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
   buildGroups();
   retranslate();
   using Field = ControlsViewModel::Field;
@@ -51,22 +52,27 @@ void ControlsView::buildGroups() {
   presetGroup_->addTile(home_);
 
   // Hidden groups take neither space nor spacing in the row.
-  for (QWidget* group : {static_cast<QWidget*>(projectionGroup_), static_cast<QWidget*>(colorGroup_),
-                         static_cast<QWidget*>(presetGroup_)})
+  for (QWidget* group : {static_cast<QWidget*>(projectionGroup_),
+                         static_cast<QWidget*>(colorGroup_), static_cast<QWidget*>(presetGroup_)})
     strip->addWidget(group, 0, Qt::AlignVCenter);
+  // Given more room than it needs, the strip keeps its groups together at the leading edge.
+  strip->addStretch(1);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
   connect(perspective_, &QAbstractButton::clicked, this,
           [this] { model_.setProjectionMode(CameraProjectionMode::perspective); });
   connect(orthographic_, &QAbstractButton::clicked, this,
           [this] { model_.setProjectionMode(CameraProjectionMode::orthographic); });
-  connect(fullColor_, &QAbstractButton::clicked, this, [this] { model_.setColorMode(ColorMode::fullColor); });
+  connect(fullColor_, &QAbstractButton::clicked, this,
+          [this] { model_.setColorMode(ColorMode::fullColor); });
   connect(monochrome_, &QAbstractButton::clicked, this,
           [this] { model_.setColorMode(ColorMode::objectColor); });
   connect(topView_, &QAbstractButton::clicked, this,
           [this] { model_.requestCameraPreset(CameraViewPreset::topDown); });
   connect(frontView_, &QAbstractButton::clicked, this,
           [this] { model_.requestCameraPreset(CameraViewPreset::front); });
-  connect(home_, &QAbstractButton::clicked, this, [this] { model_.requestCameraPreset(CameraViewPreset::home); });
+  connect(home_, &QAbstractButton::clicked, this,
+          [this] { model_.requestCameraPreset(CameraViewPreset::home); });
 }
 
 // Tooltips and accessible names are translatable; a tile without a name of its own is named
@@ -91,6 +97,7 @@ void ControlsView::refresh() {
   projectionGroup_->setVisible(capabilities.supportsProjectionToggle);
   colorGroup_->setVisible(capabilities.supportsColorModes);
   presetGroup_->setVisible(capabilities.supportsCameraPresets);
+  updateGeometry();
 
   const CameraProjectionMode projection = model_.projectionMode();
   perspective_->setSelected(projection == CameraProjectionMode::perspective);

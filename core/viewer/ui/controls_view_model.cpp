@@ -115,7 +115,8 @@ void ControlsViewModel::requestCameraPreset(CameraViewPreset preset) {
   registrar_.withMutation(Field::cameraPresetRequestID, [this] { ++cameraPresetRequestID_; });
 }
 
-observation::Subscription ControlsViewModel::subscribe(Field field, std::function<void()> observer) {
+observation::Subscription ControlsViewModel::subscribe(Field field,
+                                                       std::function<void()> observer) {
   return registrar_.subscribe(field, std::move(observer));
 }
 

@@ -42,7 +42,8 @@ void DefaultCameraController::dolly(scene::Node& pointOfView, float amount, Poin
   if (const auto& camera = pointOfView.camera();
       camera && viewport.width > 0 && viewport.height > 0 && !camera->usesOrthographicProjection) {
     const double halfHeight = std::tan(camera->fieldOfView * kPi / 360.0);
-    const double nx = (screenPoint.x / viewport.width * 2.0 - 1.0) * halfHeight * aspectOf(viewport);
+    const double nx =
+        (screenPoint.x / viewport.width * 2.0 - 1.0) * halfHeight * aspectOf(viewport);
     const double ny = (1.0 - screenPoint.y / viewport.height * 2.0) * halfHeight;
     ray = glm::normalize(ray + static_cast<float>(nx) * cameraAxis(pointOfView, {1, 0, 0}) +
                          static_cast<float>(ny) * cameraAxis(pointOfView, {0, 1, 0}));
@@ -84,13 +85,13 @@ void DefaultCameraController::orbit(scene::Node& pointOfView, float dx, float dy
   if (!(distance > 0.0f) || !std::isfinite(distance)) return;
   const float limit = static_cast<float>(kPi / 2.0) - 0.001f;
   const float azimuth = std::atan2(offset.y, offset.x) - kOrbitRadiansPerPoint * dx;
-  const float elevation =
-      std::clamp(std::asin(std::clamp(offset.z / distance, -1.0f, 1.0f)) + kOrbitRadiansPerPoint * dy,
-                 -limit, limit);
+  const float elevation = std::clamp(
+      std::asin(std::clamp(offset.z / distance, -1.0f, 1.0f)) + kOrbitRadiansPerPoint * dy, -limit,
+      limit);
   const float ce = std::cos(elevation);
-  pointOfView.setPosition(
-      target + distance * scene::Vec3(ce * std::cos(azimuth), ce * std::sin(azimuth),
-                                      std::sin(elevation)));
+  pointOfView.setPosition(target + distance * scene::Vec3(ce * std::cos(azimuth),
+                                                          ce * std::sin(azimuth),
+                                                          std::sin(elevation)));
   pointOfView.lookAt(target, {0, 0, 1}, {0, 0, -1});
 }
 

@@ -9,14 +9,22 @@ namespace vf {
 std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
   using Case = ModelFileInfo::Case;
   switch (info.infoCase()) {
-    case Case::threeMF: break;
-    case Case::stl: return std::make_unique<STLInfoView>(*info.asSTL());
-    case Case::obj: return std::make_unique<STLInfoView>(*info.asSTL());
-    case Case::dxf: break;
-    case Case::asc: break;
-    case Case::ply: break;
-    case Case::xcs: break;
-    case Case::xs: break;
+    case Case::threeMF:
+      break;
+    case Case::stl:
+      return std::make_unique<STLInfoView>(*info.asSTL());
+    case Case::obj:
+      return std::make_unique<STLInfoView>(*info.asSTL());
+    case Case::dxf:
+      break;
+    case Case::asc:
+      break;
+    case Case::ply:
+      break;
+    case Case::xcs:
+      break;
+    case Case::xs:
+      break;
   }
   return std::make_unique<QWidget>();
 }

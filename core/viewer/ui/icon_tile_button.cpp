@@ -28,8 +28,8 @@ void IconTileButton::paintEvent(QPaintEvent*) {
 
   if (selectable_) {
     const double lineWidth = selected_ ? 2.0 : 1.0;
-    const QColor stroke = selected_ ? labelColor(palette(), 0.8)
-                                    : labelColor(palette(), 0.5 * 0.35);
+    const QColor stroke =
+        selected_ ? labelColor(palette(), 0.8) : labelColor(palette(), 0.5 * 0.35);
     QPen pen(stroke, lineWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);

@@ -15,8 +15,9 @@ void setTextColor(QLabel& label, const QColor& color) {
 }
 
 bool isStyleChange(const QEvent* event) {
-  return event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
-         event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange;
+  return event->type() == QEvent::PaletteChange ||
+         event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::FontChange ||
+         event->type() == QEvent::ApplicationFontChange;
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ void InfoRow::changeEvent(QEvent* event) {
   if (isStyleChange(event)) applyStyle();
 }
 
-InfoSectionHeader::InfoSectionHeader(const QString& title, QWidget* parent) : QLabel(title, parent) {
+InfoSectionHeader::InfoSectionHeader(const QString& title, QWidget* parent)
+    : QLabel(title, parent) {
   setTextFormat(Qt::PlainText);
   applyStyle();
 }

@@ -22,7 +22,8 @@ void paint(scene::Node& node, const Color& diffuse, const Color* emission) {
 }  // namespace
 
 AppearanceColors appearanceColors(const ModelColors& colors, bool dark) {
-  if (dark) return {colors.darkPlate, colors.darkPlateGrid, colors.darkPlateInfo, colors.darkWireframe};
+  if (dark)
+    return {colors.darkPlate, colors.darkPlateGrid, colors.darkPlateInfo, colors.darkWireframe};
   return {colors.lightPlate, colors.lightPlateGrid, colors.lightPlateInfo, colors.lightWireframe};
 }
 

@@ -6,8 +6,8 @@ namespace vf {
 
 scene::Vec3 SceneCameraController::position() const {
   const float ce = std::cos(elevation);
-  return focalPoint +
-         distance * scene::Vec3(ce * std::cos(azimuth), ce * std::sin(azimuth), std::sin(elevation));
+  return focalPoint + distance * scene::Vec3(ce * std::cos(azimuth), ce * std::sin(azimuth),
+                                             std::sin(elevation));
 }
 
 scene::Vec3 SceneCameraController::rightVector() const {

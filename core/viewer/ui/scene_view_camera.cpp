@@ -31,9 +31,12 @@ struct TurntableAngles {
 
 TurntableAngles turntableAngles(CameraViewPreset preset) {
   switch (preset) {
-    case CameraViewPreset::topDown: return {0.0f, static_cast<float>(kPi / 2.0 - 0.01)};
-    case CameraViewPreset::front: return {static_cast<float>(-kPi / 2.0), 0.001f};
-    case CameraViewPreset::home: break;
+    case CameraViewPreset::topDown:
+      return {0.0f, static_cast<float>(kPi / 2.0 - 0.01)};
+    case CameraViewPreset::front:
+      return {static_cast<float>(-kPi / 2.0), 0.001f};
+    case CameraViewPreset::home:
+      break;
   }
   return {static_cast<float>(-kPi / 4.0), static_cast<float>(std::asin(0.7 / std::sqrt(1.77)))};
 }
@@ -46,9 +49,12 @@ struct PresetFrame {
 
 PresetFrame presetFrame(CameraViewPreset preset) {
   switch (preset) {
-    case CameraViewPreset::topDown: return {{0, 0, -1}, {0, 1, 0}};
-    case CameraViewPreset::front: return {{0, 1, 0}, {0, 0, 1}};
-    case CameraViewPreset::home: break;
+    case CameraViewPreset::topDown:
+      return {{0, 0, -1}, {0, 1, 0}};
+    case CameraViewPreset::front:
+      return {{0, 1, 0}, {0, 0, 1}};
+    case CameraViewPreset::home:
+      break;
   }
   return {glm::normalize(scene::Vec3(-0.8f, 0.8f, -0.7f)), {0, 0, 1}};
 }
@@ -84,7 +90,8 @@ void SceneViewCamera::placeTurntableCamera() {
   const scene::Vec3 position = controller.position();
   pointOfView->setPosition(position);
 
-  scene::Vec3 up = std::cos(controller.elevation) >= 0.0f ? scene::Vec3(0, 0, 1) : scene::Vec3(0, 0, -1);
+  scene::Vec3 up =
+      std::cos(controller.elevation) >= 0.0f ? scene::Vec3(0, 0, 1) : scene::Vec3(0, 0, -1);
   // Looking straight along the up axis leaves look-at without a frame; the controller's own
   // up vector (built from its right vector) is perpendicular to the view and stays finite.
   const scene::Vec3 forward = controller.focalPoint - position;
@@ -131,9 +138,10 @@ bool SceneViewCamera::scrollWheel(double scrollingDeltaY) {
   }
   if (!camera) return false;
   if (camera->usesOrthographicProjection) {
-    camera->orthographicScale = std::max(
-        std::min(std::exp(-0.01 * scrollingDeltaY) * camera->orthographicScale, kOrthographicZoomMaxScale),
-        kOrthographicZoomMinScale);
+    camera->orthographicScale =
+        std::max(std::min(std::exp(-0.01 * scrollingDeltaY) * camera->orthographicScale,
+                          kOrthographicZoomMaxScale),
+                 kOrthographicZoomMinScale);
     scene::bumpRevision();
   } else {
     defaultController_.dolly(*pointOfView, -0.01f * static_cast<float>(scrollingDeltaY),
@@ -147,12 +155,15 @@ bool SceneViewCamera::scrollWheel(double scrollingDeltaY) {
 void SceneViewCamera::mouseDragged(double deltaX, double deltaY) {
   if (cameraController_) {
     cameraController_->azimuth -= cameraController_->orbitSensitivity * static_cast<float>(deltaX);
-    cameraController_->elevation += cameraController_->orbitSensitivity * static_cast<float>(deltaY);
+    cameraController_->elevation +=
+        cameraController_->orbitSensitivity * static_cast<float>(deltaY);
     placeTurntableCamera();
     return;
   }
   if (fileType.supportsOrbit) {
-    if (pointOfView) defaultController_.orbit(*pointOfView, static_cast<float>(deltaX), static_cast<float>(deltaY));
+    if (pointOfView)
+      defaultController_.orbit(*pointOfView, static_cast<float>(deltaX),
+                               static_cast<float>(deltaY));
     return;
   }
   panCamera(deltaX, deltaY);
@@ -201,8 +212,8 @@ void SceneViewCamera::applyProjectionMode(CameraProjectionMode mode) {
   if (!camera) return;
   if (mode == CameraProjectionMode::orthographic) {
     if (!camera->usesOrthographicProjection) {
-      camera->orthographicScale =
-          std::max(0.001, cameraTargetDistance() * std::tan(camera->fieldOfView * kPi / 180.0 * 0.5));
+      camera->orthographicScale = std::max(
+          0.001, cameraTargetDistance() * std::tan(camera->fieldOfView * kPi / 180.0 * 0.5));
     }
     camera->usesOrthographicProjection = true;
   } else {
@@ -281,13 +292,14 @@ void SceneViewCamera::frameInitialView(SceneCameraController& controller) {
 }
 
 void SceneViewCamera::frameSceneNodes() {
-  const auto nodes =
-      scene->rootNode()->childNodes([](const scene::Node& node) { return node.geometry() != nullptr; });
+  const auto nodes = scene->rootNode()->childNodes(
+      [](const scene::Node& node) { return node.geometry() != nullptr; });
   if (nodes.empty() || !pointOfView) return;
   defaultController_.frameNodes(*pointOfView, nodes, bounds);
   if (scene::Camera* camera = cameraOf(pointOfView)) {
     const double distance = std::max(
-        0.001, static_cast<double>(glm::length(pointOfView->worldPosition() - defaultController_.target)));
+        0.001,
+        static_cast<double>(glm::length(pointOfView->worldPosition() - defaultController_.target)));
     camera->zNear = std::max(0.001, 0.001 * distance);
     camera->zFar = 10.0 * distance;
     scene::bumpRevision();
@@ -301,7 +313,8 @@ SceneViewCamera::WorldBounds SceneViewCamera::worldBounds(const scene::Node& nod
     const scene::BoundingBox local = child->boundingBox();
     const scene::Mat4 toWorld = child->presentationWorldTransform();
     for (int corner = 0; corner < 8; ++corner) {
-      const scene::Vec3 p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
+      const scene::Vec3 p((corner & 1) ? local.max.x : local.min.x,
+                          (corner & 2) ? local.max.y : local.min.y,
                           (corner & 4) ? local.max.z : local.min.z);
       box.include(scene::Vec3(toWorld * scene::Vec4(p, 1.0f)));  // skips non-finite corners
     }

@@ -52,7 +52,9 @@ class SceneViewCamera {
   std::int64_t lastAppliedCameraPresetRequestID = -1;
 
   // Present exactly while the orbit style is turntable.
-  SceneCameraController* cameraController() { return cameraController_ ? &*cameraController_ : nullptr; }
+  SceneCameraController* cameraController() {
+    return cameraController_ ? &*cameraController_ : nullptr;
+  }
   const SceneCameraController* cameraController() const {
     return cameraController_ ? &*cameraController_ : nullptr;
   }

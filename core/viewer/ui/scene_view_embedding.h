@@ -37,9 +37,9 @@ struct SceneViewInputs {
 std::unique_ptr<SceneViewCamera> makeSceneViewCamera(const SceneViewInputs& inputs);
 
 // Brings existing camera logic up to date: file type and orbit style, projection, a pending
-// preset (animated), framing at the next layout, the appearance pass. A scene other than the current one is taken
-// like a new view (its own camera node, its colours), so the camera never stays in the old
-// scene; otherwise the colours stay those the view was made with.
+// preset (animated), framing at the next layout, the appearance pass. A scene other than the
+// current one is taken like a new view (its own camera node, its colours), so the camera never
+// stays in the old scene; otherwise the colours stay those the view was made with.
 void updateSceneViewCamera(SceneViewCamera& camera, const SceneViewInputs& inputs,
                            const ViewAppearance& appearance);
 
