@@ -59,6 +59,8 @@ ModelSceneView::ModelSceneView(const SceneViewInputs& inputs, QWidget* parent)
 }
 
 ModelSceneView::~ModelSceneView() {
+  // The base class destroys the context after this destructor: no callback may reach us then.
+  if (QOpenGLContext* current = context()) disconnect(current, nullptr, this, nullptr);
   releaseRenderer();
 }
 
