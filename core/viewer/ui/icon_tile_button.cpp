@@ -39,7 +39,8 @@ void IconTileButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), 6, 6);
   }
   if (isDown()) painter.fillRect(rect(), labelColor(palette(), 0.08));
-  if (hasFocus()) {
+  // The focus ring only after keyboard navigation, not after a click.
+  if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
     painter.drawRoundedRect(tile.adjusted(2, 2, -2, -2), 5, 5);
   }
