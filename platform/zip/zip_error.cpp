@@ -1,5 +1,7 @@
 #include "platform/zip/zip_error.h"
 
+#include <algorithm>
+
 #include "platform/zip/detail/archive_state.h"
 
 namespace vf::zip {
@@ -30,19 +32,6 @@ std::string_view toString(ZipErrorKind kind) {
       return "closed";
   }
   return "unknown";
-}
-
-bool ZipError::isMemberError() const {
-  switch (kind_) {
-    case ZipErrorKind::memberTooLarge:
-    case ZipErrorKind::crcMismatch:
-    case ZipErrorKind::encrypted:
-    case ZipErrorKind::unsupportedMethod:
-    case ZipErrorKind::noSuchMember:
-      return true;
-    default:
-      return false;
-  }
 }
 
 std::string ZipError::debugName() const {
@@ -83,12 +72,18 @@ std::string describe(zip_error_t& error) {
 
 std::string printableName(std::string_view name) {
   constexpr std::size_t kMaxLength = 200;
+  std::size_t length = std::min(name.size(), kMaxLength);
+  // Cut before a UTF-8 continuation byte, so the message stays valid text.
+  while (length < name.size() && length > 0 &&
+         (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80) {
+    --length;
+  }
   std::string out;
-  for (char c : name.substr(0, kMaxLength)) {
+  for (char c : name.substr(0, length)) {
     const auto byte = static_cast<unsigned char>(c);
     out += (byte < 0x20 || byte == 0x7f) ? '?' : c;
   }
-  if (name.size() > kMaxLength) out += "\u2026";
+  if (length < name.size()) out += "\u2026";
   return out;
 }
 

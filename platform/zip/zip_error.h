@@ -33,9 +33,6 @@ class ZipError : public Error {
   ZipErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
 
-  // True for every kind that concerns one member rather than the archive as a whole.
-  bool isMemberError() const;
-
   std::optional<std::string> errorDescription() const override { return message_; }
   std::string debugName() const override;
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/zip/detail/archive_state.h"
@@ -10,6 +11,11 @@ namespace {
 
 zip_file_t* asFile(void* file) {
   return static_cast<zip_file_t*>(file);
+}
+
+// One byte past a remaining allowance, so that passing it shows; saturating.
+std::uint64_t plusOne(std::uint64_t value) {
+  return value < std::numeric_limits<std::uint64_t>::max() ? value + 1 : value;
 }
 
 }  // namespace
@@ -80,7 +86,7 @@ std::size_t ZipMemberReader::read(std::span<std::byte> buffer) {
       state_->limits.maxTotalBytes > total ? state_->limits.maxTotalBytes - total : 0;
   const std::uint64_t memberLeft = cap_ - bytesRead_;
   const std::uint64_t wanted =
-      std::min<std::uint64_t>({buffer.size(), memberLeft + 1, totalLeft + 1});
+      std::min<std::uint64_t>({buffer.size(), plusOne(memberLeft), plusOne(totalLeft)});
 
   const zip_int64_t n = zip_fread(asFile(file_), buffer.data(), wanted);
   if (n < 0) {

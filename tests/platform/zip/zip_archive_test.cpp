@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include "tests/platform/zip/raw_zip.h"
@@ -204,6 +205,14 @@ TEST(ZipArchiveExtract, RunningTotalIsCappedPerArchive) {
   EXPECT_EQ(archiveOf(members, {.maxTotalBytes = 1000}).extract(2).size(), 400u);
 }
 
+TEST(ZipArchiveExtract, LimitsAtTheirLargestStillRead) {
+  // Caps at the largest value must not wrap around when one byte past them is asked for.
+  constexpr auto kMost = std::numeric_limits<std::uint64_t>::max();
+  auto archive = archiveOf({storedMember("a", "all of it")},
+                           {.maxMemberBytes = kMost, .maxTotalBytes = kMost});
+  EXPECT_EQ(textOf(archive.extract(0, kMost)), "all of it");
+}
+
 TEST(ZipMemberReader, ReadsInChunksAndChecksAtTheEnd) {
   std::vector<std::byte> content(10'000);
   for (std::size_t i = 0; i < content.size(); ++i)
@@ -274,12 +283,12 @@ TEST(ZipError, DescribesItselfWithItsMessage) {
   const ZipError error(ZipErrorKind::crcMismatch, "Member \u201cx\u201d: CRC error");
   EXPECT_EQ(error.localizedDescription(), "Member \u201cx\u201d: CRC error");
   EXPECT_EQ(error.debugName(), "ZipError.crcMismatch(Member \u201cx\u201d: CRC error)");
-  EXPECT_TRUE(error.isMemberError());
-  EXPECT_FALSE(ZipError(ZipErrorKind::notAZip, "n").isMemberError());
 }
 
 TEST(ZipError, MemberNamesInMessagesArePrintable) {
-  auto bad = storedMember(std::string("evil\n\x1b[31mname") + std::string(300, 'x'), "data");
+  // Control characters, and a name so long it is cut, right inside a two-byte character.
+  auto bad = storedMember(
+      std::string("evil\n\x1b[31mname") + std::string(185, 'x') + "\xc3\xa9tail", "data");
   bad.crc ^= 1;
   auto archive = archiveOf({bad});
   try {
@@ -289,6 +298,7 @@ TEST(ZipError, MemberNamesInMessagesArePrintable) {
     EXPECT_EQ(error.message().find('\n'), std::string::npos);
     EXPECT_EQ(error.message().find('\x1b'), std::string::npos);
     EXPECT_LT(error.message().size(), 300u);
+    EXPECT_NE(error.message().find("x\u2026"), std::string::npos) << error.message();
   }
 }
 
