@@ -128,6 +128,8 @@ TEST(Url, TextRoundTripsAndEquality) {
   }
   EXPECT_EQ(Url::fromLocalPath("/tmp/a b#1.stl").toString(), "file:///tmp/a%20b%231.stl");
   EXPECT_EQ(parsed("FILE:///x"), Url::fromLocalPath("/x"));
+  // User information (a password, perhaps) is not kept, so it is never printed or logged.
+  EXPECT_EQ(parsed("http://user:secret@Host:8080/p?q=1#f").toString(), "http://host:8080/p?q=1#f");
   EXPECT_NE(parsed("file://localhost/x"), parsed("file:///x"));
   EXPECT_NE(Url::fromLocalPath("/x/"), Url::fromLocalPath("/x"));
   // A path of "//" without an authority must not read back as a host.
