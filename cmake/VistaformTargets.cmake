@@ -41,7 +41,9 @@ function(vf_add_test name)
   target_link_libraries(${name} PRIVATE vf_build_settings ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    # Labels go on the directory: ctest applies them to every test of the directory, which
+    # keeps several labels intact (test properties of discovered tests take one value only).
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
   endif()
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")

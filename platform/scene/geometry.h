@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ enum class Semantic { vertex, normal, color, texcoord };
 // `bytesPerComponent` bytes each, starting at `dataOffset` and `dataStride` bytes apart.
 class GeometrySource {
  public:
-  GeometrySource(std::shared_ptr<const ByteBuffer> data, Semantic semantic, std::int64_t vectorCount,
-                 bool floatComponents, int componentsPerVector, int bytesPerComponent,
-                 std::int64_t dataOffset, std::int64_t dataStride);
+  // Throws std::invalid_argument when the layout is unsupported or `data` is too short for
+  // it. A stride of 0 means packed vectors; dataStride() then reports the packed stride.
+  GeometrySource(std::shared_ptr<const ByteBuffer> data, Semantic semantic,
+                 std::int64_t vectorCount, bool floatComponents, int componentsPerVector,
+                 int bytesPerComponent, std::int64_t dataOffset, std::int64_t dataStride);
 
   // Packed float sources (stride = components * 4).
   static std::shared_ptr<GeometrySource> vertices(std::span<const Vec3> positions);
@@ -44,7 +47,9 @@ class GeometrySource {
   const std::shared_ptr<const ByteBuffer>& data() const { return data_; }
 
   // Vector i widened to four floats (missing components 0, alpha 1 for colours);
-  // handles float and unsigned-integer components of 1, 2 or 4 bytes.
+  // handles float and unsigned-integer components of 1, 2 or 4 bytes. Integer colour
+  // components are normalised to [0, 1]; other integer components keep their value.
+  // Throws std::out_of_range for i outside [0, vectorCount).
   Vec4 vector(std::int64_t i) const;
 
   // Unique per source, for caches keyed by source.
@@ -72,7 +77,8 @@ class GeometryElement {
   GeometryElement(std::shared_ptr<const ByteBuffer> data, PrimitiveType type,
                   std::int64_t primitiveCount, int bytesPerIndex);
 
-  // 32-bit indices; the primitive count follows from the type (triangles: size/3, line: size/2, …).
+  // 32-bit indices; the primitive count follows from the type (triangles: size/3, line: size/2,
+  // strip: size-2, point: size; polygon: all indices form one polygon).
   static std::shared_ptr<GeometryElement> fromIndices(std::span<const std::uint32_t> indices,
                                                       PrimitiveType type);
   // `count` points 0..count-1 without index storage (drawn as a plain array).
@@ -127,8 +133,11 @@ class Geometry {
   std::vector<std::shared_ptr<Material>> materials;
   std::shared_ptr<Material> firstMaterial() const;
 
-  // Box of the vertex source (non-finite components skipped), computed once.
+  // Box of the vertex source (vertices with a non-finite component skipped), computed once.
   const BoundingBox& boundingBox() const;
+  // Replaces the computed box, for geometry whose extent is not its vertices' (text reports
+  // its line box). Call while building, before the geometry is shared.
+  void setBoundingBox(const BoundingBox& box);
 
   std::uint64_t id() const { return id_; }
 
@@ -136,7 +145,7 @@ class Geometry {
   std::vector<std::shared_ptr<const GeometrySource>> sources_;
   std::vector<std::shared_ptr<GeometryElement>> elements_;
   mutable BoundingBox bounds_;
-  mutable bool boundsComputed_ = false;
+  mutable std::once_flag boundsOnce_;
   std::uint64_t id_;
 };
 

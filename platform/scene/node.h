@@ -76,10 +76,11 @@ class Node : public std::enable_shared_from_this<Node> {
   Vec3 convertPosition(const Vec3& position, const Node* to) const;
   Vec3 convertVector(const Vec3& vector, const Node* to) const;
 
-  // Orients the node so that its local front (-Z by default) points at `target` (in the
-  // parent's space) with its local +Y toward `up` (world +Y by default). When the direction
-  // is parallel to up, the current orientation's up is used instead; a zero direction keeps
-  // the orientation.
+  // Orients the node so that its local front (-Z by default) points at `target` with its
+  // local +Y toward `up` (world +Y by default); target and up are in world space (the
+  // parent's space for a node at the root). When the direction is parallel to up, the current
+  // orientation's up is used instead (or any perpendicular); a zero or non-finite direction
+  // keeps the orientation. Animates like setOrientation().
   void lookAt(const Vec3& target);
   void lookAt(const Vec3& target, const Vec3& up, const Vec3& localFront);
 

@@ -1,5 +1,6 @@
 #pragma once
-// Built-in shapes with vertex, normal and texcoord sources and one triangle element each.
+// Built-in shapes with vertex, normal and texcoord sources, triangle elements and one default
+// material (white, Blinn) to restyle through firstMaterial().
 // Extruded text and filled paths are in platform/glyphs.
 
 #include <memory>
@@ -11,7 +12,8 @@ namespace vf::scene {
 // A box centred at the origin, width along x, height along y, length along z.
 // Six faces, each its own element (front, right, back, left, top, bottom), so materials can
 // differ per face; a chamfer radius is accepted and currently drawn square.
-std::shared_ptr<Geometry> makeBox(double width, double height, double length, double chamferRadius = 0);
+std::shared_ptr<Geometry> makeBox(double width, double height, double length,
+                                  double chamferRadius = 0);
 
 // A UV sphere centred at the origin: `segmentCount` segments around, half as many rings.
 std::shared_ptr<Geometry> makeSphere(double radius, int segmentCount = 48);

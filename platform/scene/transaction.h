@@ -16,12 +16,14 @@ enum class TimingFunction { linear, easeIn, easeOut, easeInEaseOut };
 // control points (0.42, 0) and (0.58, 1); easeIn (0.42, 0)-(1, 1); easeOut (0, 0)-(0.58, 1).
 double evaluateTiming(TimingFunction function, double t);
 
-// The clock animations are measured with, in seconds (monotonic). Tests install their own.
+// The clock animations are measured with, in seconds (monotonic). Tests install their own;
+// an empty function restores the steady clock.
 void setAnimationClock(std::function<double()> clock);
 double animationTime();
 
 // Begins a transaction on construction and commits it on destruction. Nested transactions
-// start with the enclosing one's settings. Outside any transaction the duration is 0.
+// start with the enclosing one's settings (the outermost with duration 0, linear). Outside
+// any transaction the duration is 0 and the setters have no effect.
 class Transaction {
  public:
   Transaction();
