@@ -77,7 +77,8 @@ class GeometryElement {
   GeometryElement(std::shared_ptr<const ByteBuffer> data, PrimitiveType type,
                   std::int64_t primitiveCount, int bytesPerIndex);
 
-  // 32-bit indices; the primitive count follows from the type (triangles: size/3, line: size/2, …).
+  // 32-bit indices; the primitive count follows from the type (triangles: size/3, line: size/2,
+  // strip: size-2, point: size; polygon: all indices form one polygon).
   static std::shared_ptr<GeometryElement> fromIndices(std::span<const std::uint32_t> indices,
                                                       PrimitiveType type);
   // `count` points 0..count-1 without index storage (drawn as a plain array).

@@ -25,20 +25,7 @@ std::shared_ptr<Node> Node::make(std::shared_ptr<Geometry> geometry) {
 
 Node::Node() = default;
 
-Node::~Node() {
-  // Tear the subtree down without recursing once per level, so a very deep tree cannot
-  // exhaust the stack. Children still shared elsewhere are left alone.
-  std::vector<std::shared_ptr<Node>> pending = std::move(children_);
-  while (!pending.empty()) {
-    std::shared_ptr<Node> node = std::move(pending.back());
-    pending.pop_back();
-    if (node && node.use_count() == 1) {
-      for (auto& child : node->children_)
-        pending.push_back(std::move(child));
-      node->children_.clear();
-    }
-  }
-}
+Node::~Node() = default;
 
 void Node::setName(std::string name) {
   name_ = std::move(name);
@@ -130,12 +117,11 @@ std::vector<std::shared_ptr<Node>> Node::childNodes(
 
 namespace {
 
-// Pre-order; false once the visitor asked to stop. Indexes rather than iterates so a visitor
-// that removes nodes cannot invalidate the loop (it may then skip a sibling).
+// Pre-order; false once the visitor asked to stop. Walks a copy of each child list, so a
+// visitor that adds or removes nodes changes neither what nor how much is visited.
 bool visitDescendants(Node& node, const std::function<void(Node&, bool&)>& visit) {
-  const auto& children = node.childNodes();
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    std::shared_ptr<Node> child = children[i];
+  const std::vector<std::shared_ptr<Node>> children = node.childNodes();
+  for (const auto& child : children) {
     bool stop = false;
     visit(*child, stop);
     if (stop || !visitDescendants(*child, visit)) return false;
