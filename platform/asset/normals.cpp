@@ -16,6 +16,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/asset/detail/unit_vector.h"
 #include "platform/asset/mesh_asset.h"
 
 namespace vf::asset {
@@ -113,8 +114,8 @@ std::vector<std::uint32_t> weldPositions(const std::vector<glm::vec3>& positions
 }
 
 struct Faces {
-  std::vector<glm::vec3> weighted;  // cross product: the normal scaled by twice the area
-  std::vector<glm::vec3> unit;      // zero for degenerate faces
+  std::vector<glm::dvec3> weighted;  // cross product: the normal scaled by twice the area
+  std::vector<glm::vec3> unit;       // zero for degenerate faces
 };
 
 Faces faceNormals(const std::vector<Triangle>& triangles, const std::vector<glm::vec3>& positions) {
@@ -122,12 +123,12 @@ Faces faceNormals(const std::vector<Triangle>& triangles, const std::vector<glm:
   faces.weighted.reserve(triangles.size());
   faces.unit.reserve(triangles.size());
   for (const auto& t : triangles) {
-    const glm::vec3& a = positions[t.vertex[0]];
-    glm::vec3 n = glm::cross(positions[t.vertex[1]] - a, positions[t.vertex[2]] - a);
-    const float length = glm::length(n);
-    if (!(length > 0.0f) || !std::isfinite(length)) n = glm::vec3(0.0f);
+    glm::dvec3 n = detail::weightedNormal(positions[t.vertex[0]], positions[t.vertex[1]],
+                                          positions[t.vertex[2]]);
+    const auto unit = detail::unitVector(n);
+    if (!unit) n = glm::dvec3(0.0);
     faces.weighted.push_back(n);
-    faces.unit.push_back(n == glm::vec3(0.0f) ? n : n / length);
+    faces.unit.push_back(unit.value_or(glm::vec3(0.0f)));
   }
   return faces;
 }
@@ -163,7 +164,7 @@ Incidence incidence(const std::vector<Triangle>& triangles, const std::vector<st
 // Faces around one busy position, grouped by the first face they lie within the crease of.
 struct Clusters {
   std::vector<glm::vec3> leader;
-  std::vector<glm::vec3> sum;
+  std::vector<glm::dvec3> sum;
   std::unordered_map<std::uint32_t, std::size_t> ofFace;
 };
 
@@ -186,7 +187,7 @@ Clusters cluster(std::span<const std::uint32_t> around, const Faces& faces, floa
     if (chosen == clusters.leader.size()) {
       if (clusters.leader.size() < maximumClusters) {
         clusters.leader.push_back(unit);
-        clusters.sum.push_back(glm::vec3(0.0f));
+        clusters.sum.push_back(glm::dvec3(0.0));
       } else {
         chosen = bestIndex;
       }
@@ -205,7 +206,7 @@ class CornerNormals {
   glm::vec3 operator()(std::uint32_t face, std::uint32_t positionId) {
     const auto around = incidence_.around(positionId);
     const glm::vec3& own = faces_.unit[face];
-    glm::vec3 sum(0.0f);
+    glm::dvec3 sum(0.0);
     if (around.size() <= exactValenceLimit) {
       for (std::uint32_t other : around) {
         if (other == face || glm::dot(own, faces_.unit[other]) > threshold_) {
@@ -220,24 +221,18 @@ class CornerNormals {
         if (c == home || glm::dot(own, clusters.leader[c]) > threshold_) sum += clusters.sum[c];
       }
     }
-    if (auto unit = normalized(sum)) return *unit;
+    if (auto unit = detail::unitVector(sum)) return *unit;
     // A degenerate face: take its surroundings, then anything usable.
-    if (auto unit = normalized(aroundSum(positionId, around))) return *unit;
+    if (auto unit = detail::unitVector(aroundSum(positionId, around))) return *unit;
     if (own != glm::vec3(0.0f)) return own;
     return {0.0f, 0.0f, 1.0f};
   }
 
  private:
-  static std::optional<glm::vec3> normalized(const glm::vec3& v) {
-    const float length = glm::length(v);
-    if (length > 0.0f && std::isfinite(length)) return v / length;
-    return std::nullopt;
-  }
-
-  const glm::vec3& aroundSum(std::uint32_t positionId, std::span<const std::uint32_t> around) {
+  const glm::dvec3& aroundSum(std::uint32_t positionId, std::span<const std::uint32_t> around) {
     auto found = aroundSums_.find(positionId);
     if (found == aroundSums_.end()) {
-      glm::vec3 sum(0.0f);
+      glm::dvec3 sum(0.0);
       for (std::uint32_t other : around)
         sum += faces_.weighted[other];
       found = aroundSums_.emplace(positionId, sum).first;
@@ -257,7 +252,7 @@ class CornerNormals {
   const Incidence& incidence_;
   float threshold_;
   std::unordered_map<std::uint32_t, Clusters> clusters_;
-  std::unordered_map<std::uint32_t, glm::vec3> aroundSums_;
+  std::unordered_map<std::uint32_t, glm::dvec3> aroundSums_;
 };
 
 struct SplitKey {

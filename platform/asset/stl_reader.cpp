@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/asset/detail/stl_facets.h"
+#include "platform/asset/detail/unit_vector.h"
 
 namespace vf::asset {
 
@@ -21,11 +22,8 @@ bool isFinite(const glm::vec3& v) {
 
 glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                       const glm::vec3& stored) {
-  const glm::vec3 winding = glm::cross(b - a, c - a);
-  const float length = glm::length(winding);
-  if (length > 0.0f && std::isfinite(length)) return winding / length;
-  const float storedLength = glm::length(stored);
-  if (storedLength > 0.0f && std::isfinite(storedLength)) return stored / storedLength;
+  if (auto winding = unitVector(weightedNormal(a, b, c))) return *winding;
+  if (auto given = unitVector(glm::dvec3(stored))) return *given;
   return {0.0f, 0.0f, 1.0f};
 }
 

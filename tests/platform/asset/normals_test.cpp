@@ -203,6 +203,8 @@ TEST(AddNormals, BadGeometryStillGetsFiniteUnitNormals) {
       {"all degenerate", {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, {0, 1, 2, 2, 1, 0}},
       {"NaN corner", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {nan, 0, 0}}, {0, 1, 2, 0, 2, 3}},
       {"collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, {0, 1, 2}},
+      {"tiny triangle", {{0, 0, 0}, {1e-11f, 0, 0}, {0, 0, 1e-11f}}, {0, 1, 2}},
+      {"huge triangle", {{-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}}, {0, 1, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

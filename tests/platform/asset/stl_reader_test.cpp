@@ -91,6 +91,8 @@ TEST(STLReader, NormalComesFromTheWindingThenTheStoredNormalThenUp) {
       {"stored normal wrong: winding wins", {{1, 0, 0}, o, x, y}, {0, 0, 1}},
       {"clockwise winding", {{0, 0, 1}, o, y, x}, {0, 0, -1}},
       {"degenerate: stored normal, normalised", {{0, 3, 0}, o, x, x}, {0, 1, 0}},
+      // The cross product is about 1e-20 per component: its squared length is subnormal in float.
+      {"tiny triangle", {{0, 0, 0}, o, {1e-10f, 0, 0}, {0, 0, 1e-10f}}, {0, -1, 0}},
       {"degenerate without stored normal", {{0, 0, 0}, o, o, o}, {0, 0, 1}},
       {"degenerate with a NaN stored normal", {{nan, 0, 0}, x, x, x}, {0, 0, 1}},
   };
