@@ -22,8 +22,8 @@ namespace vf::render {
 namespace {
 
 using detail::DrawItem;
-using detail::logRenderProblem;
 using detail::IndexEntry;
+using detail::logRenderProblem;
 using detail::TextureEntry;
 using detail::VertexArrayEntry;
 
@@ -75,10 +75,12 @@ detail::MaterialUniforms materialUniforms(const scene::Material& material, bool 
   uniforms.lighting = shaderLighting(material.lightingModel);
   const auto& diffuse = material.diffuse;
   if (const Color* color = diffuse.color()) {
-    uniforms.diffuse = scene::Vec4(propertyColor(diffuse, scene::Vec3(1.0f)), unitInterval(color->alpha));
+    uniforms.diffuse =
+        scene::Vec4(propertyColor(diffuse, scene::Vec3(1.0f)), unitInterval(color->alpha));
   } else {
     // An image (or nothing) gives white, which the texture then modulates.
-    uniforms.diffuse = scene::Vec4(scene::Vec3(std::max(0.0f, finiteOr(diffuse.intensity, 1.0f))), 1.0f);
+    uniforms.diffuse =
+        scene::Vec4(scene::Vec3(std::max(0.0f, finiteOr(diffuse.intensity, 1.0f))), 1.0f);
   }
   uniforms.ambient = propertyColor(material.ambient, scene::Vec3(0.0f));
   uniforms.ambientLockedToDiffuse = material.locksAmbientWithDiffuse;
@@ -89,7 +91,9 @@ detail::MaterialUniforms materialUniforms(const scene::Material& material, bool 
   return uniforms;
 }
 
-bool isSurface(GLenum mode) { return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP; }
+bool isSurface(GLenum mode) {
+  return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP;
+}
 
 // Draws in pieces when a count exceeds what one GL call takes; strips overlap by two vertices
 // and restart on an even vertex, keeping their winding.
@@ -155,9 +159,10 @@ detail::FrameUniforms SceneRenderer::Impl::frameUniforms(const detail::DrawList&
       continue;
     }
     detail::ShaderLight shaderLight;
-    shaderLight.type = light.type == scene::LightType::directional ? detail::ShaderLightType::directional
-                       : light.type == scene::LightType::spot       ? detail::ShaderLightType::spot
-                                                                    : detail::ShaderLightType::omni;
+    shaderLight.type = light.type == scene::LightType::directional
+                           ? detail::ShaderLightType::directional
+                       : light.type == scene::LightType::spot ? detail::ShaderLightType::spot
+                                                              : detail::ShaderLightType::omni;
     shaderLight.position = scene::Vec3(view.view * scene::Vec4(item.position, 1.0f));
     const scene::Vec3 direction = viewRotation * item.direction;
     const float length = glm::length(direction);
@@ -167,8 +172,10 @@ detail::FrameUniforms SceneRenderer::Impl::frameUniforms(const detail::DrawList&
                                std::max(0.0f, finiteOr(light.attenuationEndDistance, 0)),
                                std::max(0.0f, finiteOr(light.attenuationFalloffExponent, 2))};
     const double degrees = 3.14159265358979323846 / 180.0;
-    const float inner = static_cast<float>(std::cos(finiteOr(light.spotInnerAngle, 0) * degrees / 2));
-    const float outer = static_cast<float>(std::cos(finiteOr(light.spotOuterAngle, 45) * degrees / 2));
+    const float inner =
+        static_cast<float>(std::cos(finiteOr(light.spotInnerAngle, 0) * degrees / 2));
+    const float outer =
+        static_cast<float>(std::cos(finiteOr(light.spotOuterAngle, 45) * degrees / 2));
     shaderLight.spotCosines = {inner, std::min(outer, inner - 1e-4f)};
     frame.lights.push_back(shaderLight);
   }
@@ -224,8 +231,8 @@ std::vector<PreparedDraw> SceneRenderer::Impl::prepare(const detail::DrawList& l
 void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList& list,
                                const detail::ViewSetup& view, const PreparedDraw* previous) {
   const scene::Material& material = *draw.material;
-  const bool sameMaterial = previous && previous->material == draw.material &&
-                            previous->texture == draw.texture;
+  const bool sameMaterial =
+      previous && previous->material == draw.material && previous->texture == draw.texture;
   if (!sameMaterial) {
     shader->setMaterial(materialUniforms(material, draw.texture != nullptr));
     glBindTexture(GL_TEXTURE_2D, draw.texture ? draw.texture->texture : 0);
@@ -274,7 +281,8 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
                              std::max(minimum, finiteOr(element.maximumPointScreenSpaceRadius, 1))};
   // Point sizes are in the node's own units.
   const float scale = std::cbrt(std::abs(glm::determinant(linear)));
-  uniforms.pointPixelsPerUnit = static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
+  uniforms.pointPixelsPerUnit =
+      static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
   shader->setDraw(uniforms);
 
   glBindVertexArray(draw.vertices->vertexArray);
@@ -282,7 +290,8 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
     drawChunked(indices.mode, indices.count, true, indices.type, indices.bytesPerIndex);
   } else {
-    drawChunked(indices.mode, std::min(indices.count, draw.vertices->vertexCount), false, GL_NONE, 0);
+    drawChunked(indices.mode, std::min(indices.count, draw.vertices->vertexCount), false, GL_NONE,
+                0);
   }
   if (glGetError() == GL_OUT_OF_MEMORY) {
     logRenderProblem("the GPU ran out of memory drawing an element; it is skipped");
@@ -327,9 +336,10 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   std::vector<PreparedDraw> draws = impl.prepare(list, view);
   const auto transparentBegin = std::stable_partition(
       draws.begin(), draws.end(), [](const PreparedDraw& d) { return !d.transparent; });
-  std::stable_sort(draws.begin(), transparentBegin, [](const PreparedDraw& a, const PreparedDraw& b) {
-    return a.renderingOrder < b.renderingOrder;
-  });
+  std::stable_sort(draws.begin(), transparentBegin,
+                   [](const PreparedDraw& a, const PreparedDraw& b) {
+                     return a.renderingOrder < b.renderingOrder;
+                   });
   std::stable_sort(transparentBegin, draws.end(), [](const PreparedDraw& a, const PreparedDraw& b) {
     if (a.renderingOrder != b.renderingOrder) return a.renderingOrder < b.renderingOrder;
     return a.viewDepth < b.viewDepth;
@@ -360,6 +370,8 @@ void SceneRenderer::releaseAll() {
   impl_->shader.reset();
 }
 
-CacheStatistics SceneRenderer::cacheStatistics() const { return impl_->cache.statistics(); }
+CacheStatistics SceneRenderer::cacheStatistics() const {
+  return impl_->cache.statistics();
+}
 
 }  // namespace vf::render

@@ -25,8 +25,10 @@ std::string eglErrorText(const char* what) {
   char hex[16];
   const char* digits = "0123456789ABCDEF";
   int n = 0;
-  for (int shift = 12; shift >= 0; shift -= 4) hex[n++] = digits[(code >> shift) & 0xF];
-  return std::string(what) + " failed (EGL error 0x" + std::string(hex, static_cast<std::size_t>(n)) + ")";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    hex[n++] = digits[(code >> shift) & 0xF];
+  return std::string(what) + " failed (EGL error 0x" +
+         std::string(hex, static_cast<std::size_t>(n)) + ")";
 }
 
 EGLDisplay surfacelessDisplay(std::string& why) {
@@ -62,7 +64,9 @@ EglContext::EglContext() {
                                  "; default display: " + pbufferWhy + ")");
 }
 
-EglContext::~EglContext() { destroy(); }
+EglContext::~EglContext() {
+  destroy();
+}
 
 bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& why) {
   EGLint major = 0, minor = 0;
@@ -82,10 +86,19 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
     destroy();
     return false;
   }
-  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT,
-                                     EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                     EGL_ALPHA_SIZE, 8, EGL_NONE};
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                     surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_ALPHA_SIZE,
+                                     8,
+                                     EGL_NONE};
   EGLConfig config = nullptr;
   EGLint configCount = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
@@ -93,9 +106,13 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
     destroy();
     return false;
   }
-  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                      3,
+                                      EGL_CONTEXT_MINOR_VERSION,
+                                      3,
                                       EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                      EGL_NONE};
   context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context_ == EGL_NO_CONTEXT) {
     why = eglErrorText("eglCreateContext(OpenGL 3.3 core)");

@@ -155,20 +155,67 @@ void main() {
 )glsl";
 
 enum Uniform : int {
-  uModelView, uProjection, uNormalMatrix, uOrthographic, uDevicePixelRatio, uPointSize,
-  uPointPixelsPerUnit, uPointSizeRange, uLighting, uDiffuse, uAmbient, uAmbientLocked, uSpecular,
-  uEmission, uShininess, uHasDiffuseTexture, uDiffuseTexture, uHasNormals, uDerivativeNormals,
-  uHasColors, uOpacity, uAmbientLight, uLightCount, uLightType, uLightPosition, uLightDirection,
-  uLightColor, uLightAttenuation, uLightSpot, kUniformCount
+  uModelView,
+  uProjection,
+  uNormalMatrix,
+  uOrthographic,
+  uDevicePixelRatio,
+  uPointSize,
+  uPointPixelsPerUnit,
+  uPointSizeRange,
+  uLighting,
+  uDiffuse,
+  uAmbient,
+  uAmbientLocked,
+  uSpecular,
+  uEmission,
+  uShininess,
+  uHasDiffuseTexture,
+  uDiffuseTexture,
+  uHasNormals,
+  uDerivativeNormals,
+  uHasColors,
+  uOpacity,
+  uAmbientLight,
+  uLightCount,
+  uLightType,
+  uLightPosition,
+  uLightDirection,
+  uLightColor,
+  uLightAttenuation,
+  uLightSpot,
+  kUniformCount
 };
 
-constexpr const char* kUniformNames[kUniformCount] = {
-    "uModelView", "uProjection", "uNormalMatrix", "uOrthographic", "uDevicePixelRatio",
-    "uPointSize", "uPointPixelsPerUnit", "uPointSizeRange", "uLighting", "uDiffuse", "uAmbient",
-    "uAmbientLocked", "uSpecular", "uEmission", "uShininess", "uHasDiffuseTexture",
-    "uDiffuseTexture", "uHasNormals", "uDerivativeNormals", "uHasColors", "uOpacity",
-    "uAmbientLight", "uLightCount", "uLightType[0]", "uLightPosition[0]", "uLightDirection[0]",
-    "uLightColor[0]", "uLightAttenuation[0]", "uLightSpot[0]"};
+constexpr const char* kUniformNames[kUniformCount] = {"uModelView",
+                                                      "uProjection",
+                                                      "uNormalMatrix",
+                                                      "uOrthographic",
+                                                      "uDevicePixelRatio",
+                                                      "uPointSize",
+                                                      "uPointPixelsPerUnit",
+                                                      "uPointSizeRange",
+                                                      "uLighting",
+                                                      "uDiffuse",
+                                                      "uAmbient",
+                                                      "uAmbientLocked",
+                                                      "uSpecular",
+                                                      "uEmission",
+                                                      "uShininess",
+                                                      "uHasDiffuseTexture",
+                                                      "uDiffuseTexture",
+                                                      "uHasNormals",
+                                                      "uDerivativeNormals",
+                                                      "uHasColors",
+                                                      "uOpacity",
+                                                      "uAmbientLight",
+                                                      "uLightCount",
+                                                      "uLightType[0]",
+                                                      "uLightPosition[0]",
+                                                      "uLightDirection[0]",
+                                                      "uLightColor[0]",
+                                                      "uLightAttenuation[0]",
+                                                      "uLightSpot[0]"};
 
 std::string shaderLog(GLuint shader) {
   GLint length = 0;
@@ -236,7 +283,9 @@ void SurfaceShader::release() {
   program_ = 0;
 }
 
-void SurfaceShader::use() const { glUseProgram(program_); }
+void SurfaceShader::use() const {
+  glUseProgram(program_);
+}
 
 void SurfaceShader::setFrame(const FrameUniforms& frame) const {
   glUniformMatrix4fv(location(uProjection), 1, GL_FALSE, glm::value_ptr(frame.projection));

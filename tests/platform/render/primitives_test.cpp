@@ -78,16 +78,15 @@ TEST_P(PointSize, IsTheProjectedSizeClampedToTheScreenSpaceRadius) {
   EXPECT_TRUE(centre.g > 250 && centre.r < 5 && centre.a == 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radius, PointSize,
-    ::testing::Values(PointCase{"defaultIsOnePixel", 1, 0, 1, 1, 1},
-                      PointCase{"radiusOneToOne", 1, 1, 1, 1, 1},
-                      PointCase{"raisedToTheMinimum", 0.1, 5, 9, 1, 5},
-                      PointCase{"cutToTheMaximum", 1, 1, 7, 1, 7},
-                      PointCase{"projectedSize", 0.3, 1, 20, 1, 5},
-                      PointCase{"inTheNodesOwnUnits", 0.15, 1, 20, 2, 5},
-                      PointCase{"maximumBelowMinimum", 1, 3, 1, 1, 3}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Radius, PointSize,
+                         ::testing::Values(PointCase{"defaultIsOnePixel", 1, 0, 1, 1, 1},
+                                           PointCase{"radiusOneToOne", 1, 1, 1, 1, 1},
+                                           PointCase{"raisedToTheMinimum", 0.1, 5, 9, 1, 5},
+                                           PointCase{"cutToTheMaximum", 1, 1, 7, 1, 7},
+                                           PointCase{"projectedSize", 0.3, 1, 20, 1, 5},
+                                           PointCase{"inTheNodesOwnUnits", 0.15, 1, 20, 2, 5},
+                                           PointCase{"maximumBelowMinimum", 1, 3, 1, 1, 3}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A unit square, drawn the given way; all of them must cover the same pixels.
 struct ElementCase {
@@ -106,7 +105,8 @@ std::shared_ptr<scene::GeometryElement> element(const ElementCase& c) {
   return std::make_shared<scene::GeometryElement>(bytes, c.type, c.primitives, c.bytesPerIndex);
 }
 
-const std::vector<Vec3> kSquare = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+const std::vector<Vec3> kSquare = {
+    {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
 
 image::Image squareDrawnAs(PixelTest& test, const ElementCase& c,
                            std::shared_ptr<const scene::GeometrySource> positions) {
@@ -123,9 +123,11 @@ class Elements : public PixelTest, public ::testing::WithParamInterface<ElementC
 
 TEST_P(Elements, DrawTheSameSquare) {
   const ElementCase reference{"triangles32", PrimitiveType::triangles, 4, {0, 1, 2, 0, 2, 3}, 2};
-  const Coverage expected = coverage(squareDrawnAs(*this, reference, scene::GeometrySource::vertices(kSquare)));
+  const Coverage expected =
+      coverage(squareDrawnAs(*this, reference, scene::GeometrySource::vertices(kSquare)));
   ASSERT_GT(expected.count, 200);
-  const Coverage actual = coverage(squareDrawnAs(*this, GetParam(), scene::GeometrySource::vertices(kSquare)));
+  const Coverage actual =
+      coverage(squareDrawnAs(*this, GetParam(), scene::GeometrySource::vertices(kSquare)));
   EXPECT_EQ(actual.count, expected.count);
   EXPECT_EQ(actual.minX, expected.minX);
   EXPECT_EQ(actual.maxY, expected.maxY);
@@ -133,12 +135,13 @@ TEST_P(Elements, DrawTheSameSquare) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Elements,
-    ::testing::Values(ElementCase{"triangles16", PrimitiveType::triangles, 2, {0, 1, 2, 0, 2, 3}, 2},
-                      ElementCase{"triangles8", PrimitiveType::triangles, 1, {0, 1, 2, 0, 2, 3}, 2},
-                      ElementCase{"strip", PrimitiveType::triangleStrip, 2, {0, 1, 3, 2}, 2},
-                      ElementCase{"polygon", PrimitiveType::polygon, 4, {4, 0, 1, 2, 3}, 1},
-                      // Two polygons: a triangle and the other half.
-                      ElementCase{"twoPolygons", PrimitiveType::polygon, 1, {3, 3, 0, 1, 2, 0, 2, 3}, 2}),
+    ::testing::Values(
+        ElementCase{"triangles16", PrimitiveType::triangles, 2, {0, 1, 2, 0, 2, 3}, 2},
+        ElementCase{"triangles8", PrimitiveType::triangles, 1, {0, 1, 2, 0, 2, 3}, 2},
+        ElementCase{"strip", PrimitiveType::triangleStrip, 2, {0, 1, 3, 2}, 2},
+        ElementCase{"polygon", PrimitiveType::polygon, 4, {4, 0, 1, 2, 3}, 1},
+        // Two polygons: a triangle and the other half.
+        ElementCase{"twoPolygons", PrimitiveType::polygon, 1, {3, 3, 0, 1, 2, 0, 2, 3}, 2}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Primitives, InterleavedSourcesWithOffsetsAndStridesDrawLikePackedOnes) {
@@ -149,29 +152,49 @@ TEST_F(Primitives, InterleavedSourcesWithOffsetsAndStridesDrawLikePackedOnes) {
     const std::uint8_t red[4] = {255, 0, 0, 255};
     std::memcpy(bytes->data() + i * 20 + 16, red, 4);
   }
-  auto positions = std::make_shared<scene::GeometrySource>(bytes, scene::Semantic::vertex, 4, true, 3, 4, 4, 20);
-  auto colours = std::make_shared<scene::GeometrySource>(bytes, scene::Semantic::color, 4, false, 4, 1, 16, 20);
+  auto positions =
+      std::make_shared<scene::GeometrySource>(bytes, scene::Semantic::vertex, 4, true, 3, 4, 4, 20);
+  auto colours = std::make_shared<scene::GeometrySource>(bytes, scene::Semantic::color, 4, false, 4,
+                                                         1, 16, 20);
   const ElementCase triangles{"triangles", PrimitiveType::triangles, 4, {0, 1, 2, 0, 2, 3}, 2};
   auto square = scene::Geometry::make({positions, colours}, {element(triangles)});
   square->materials = {constantMaterial(Color::grey(1))};
   std::shared_ptr<scene::Node> camera;
-  const image::Image interleaved = snapshot(*sceneWith(scene::Node::make(square), camera), camera.get(), kSize, kSize);
-  const image::Image packed = squareDrawnAs(*this, triangles, scene::GeometrySource::vertices(kSquare));
+  const image::Image interleaved =
+      snapshot(*sceneWith(scene::Node::make(square), camera), camera.get(), kSize, kSize);
+  const image::Image packed =
+      squareDrawnAs(*this, triangles, scene::GeometrySource::vertices(kSquare));
   EXPECT_EQ(coverage(interleaved).count, coverage(packed).count);
   const Rgba centre = pixelAt(interleaved, kCentre, kCentre);
   EXPECT_TRUE(centre.r > 250 && centre.g < 5 && centre.b < 5);
-  // Both sources read one buffer, uploaded once.
+}
+
+TEST_F(Primitives, SourcesGlCannotReadInPlaceAreConverted) {
+  // Positions at an odd offset with an odd stride: not float-aligned.
+  auto bytes = std::make_shared<scene::ByteBuffer>(3 + kSquare.size() * 13);
+  for (std::size_t i = 0; i < kSquare.size(); ++i)
+    std::memcpy(bytes->data() + 3 + i * 13, &kSquare[i], 12);
+  auto positions =
+      std::make_shared<scene::GeometrySource>(bytes, scene::Semantic::vertex, 4, true, 3, 4, 3, 13);
+  const ElementCase triangles{"triangles", PrimitiveType::triangles, 4, {0, 1, 2, 0, 2, 3}, 2};
+  const Coverage converted = coverage(squareDrawnAs(*this, triangles, positions));
+  const Coverage packed =
+      coverage(squareDrawnAs(*this, triangles, scene::GeometrySource::vertices(kSquare)));
+  EXPECT_EQ(converted.count, packed.count);
+  EXPECT_EQ(converted.minX, packed.minX);
 }
 
 TEST_F(Primitives, AnElementIndexingPastItsVerticesIsSkippedAndTheRestDrawn) {
   const ElementCase good{"good", PrimitiveType::triangles, 4, {0, 1, 2}, 1};
   const ElementCase bad{"bad", PrimitiveType::triangles, 4, {0, 2, 99}, 1};
-  auto both = scene::Geometry::make({scene::GeometrySource::vertices(kSquare)}, {element(bad), element(good)});
+  auto both = scene::Geometry::make({scene::GeometrySource::vertices(kSquare)},
+                                    {element(bad), element(good)});
   both->materials = {constantMaterial(Color::grey(1))};
   std::shared_ptr<scene::Node> camera;
   auto scene = sceneWith(scene::Node::make(both), camera);
   const image::Image withBad = snapshot(*scene, camera.get(), kSize, kSize);
-  const image::Image goodOnly = squareDrawnAs(*this, good, scene::GeometrySource::vertices(kSquare));
+  const image::Image goodOnly =
+      squareDrawnAs(*this, good, scene::GeometrySource::vertices(kSquare));
   EXPECT_EQ(coverage(withBad).count, coverage(goodOnly).count);
   EXPECT_GT(coverage(goodOnly).count, 50);
 }
@@ -184,7 +207,8 @@ TEST_F(Primitives, SequentialPointsDrawEachVertexThatExists) {
                                         {scene::GeometryElement::sequentialPoints(count)});
     points->materials = {constantMaterial(Color::grey(1))};
     std::shared_ptr<scene::Node> camera;
-    const image::Image picture = snapshot(*sceneWith(scene::Node::make(points), camera), camera.get(), kSize, kSize);
+    const image::Image picture =
+        snapshot(*sceneWith(scene::Node::make(points), camera), camera.get(), kSize, kSize);
     EXPECT_EQ(coverage(picture).count, 3) << count;
   }
 }

@@ -16,7 +16,8 @@ namespace vf::render::test {
 namespace {
 
 void appendBigEndian(std::vector<unsigned char>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
 void appendChunk(std::vector<unsigned char>& out, const char* type,
@@ -39,7 +40,8 @@ std::vector<unsigned char> encodePng(const image::Image& image) {
       const std::uint8_t* p = image.pixel(x, y);
       const int alpha = p[3];
       for (int c = 0; c < 3; ++c) {
-        const int value = image.premultiplied && alpha > 0 ? std::min(255, p[c] * 255 / alpha) : p[c];
+        const int value =
+            image.premultiplied && alpha > 0 ? std::min(255, p[c] * 255 / alpha) : p[c];
         raw.push_back(static_cast<unsigned char>(value));
       }
       raw.push_back(p[3]);
@@ -106,10 +108,13 @@ Rgba meanAround(const image::Image& image, int x, int y) {
   return meanOver(image, x - 2, y - 2, x + 3, y + 3);
 }
 
-double luminance(const Rgba& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+double luminance(const Rgba& c) {
+  return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
 
 double difference(const Rgba& a, const Rgba& b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+  return std::max(
+      {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
 
 Coverage coverage(const image::Image& image, double alpha) {
@@ -134,8 +139,8 @@ std::string savePicture(const image::Image& image, const std::string& name) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / (fileSafe(name) + ".png");
   const std::vector<unsigned char> png = encodePng(image);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                               static_cast<std::streamsize>(png.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   return path.string();
 }
 
@@ -154,8 +159,8 @@ void PixelTest::TearDown() {
   if (!HasFailure() && !std::getenv("VF_SAVE_RENDER_TESTS")) return;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   for (const auto& [label, picture] : kept_) {
-    const std::string path =
-        savePicture(picture, std::string(info->test_suite_name()) + "." + info->name() + "." + label);
+    const std::string path = savePicture(
+        picture, std::string(info->test_suite_name()) + "." + info->name() + "." + label);
     std::cout << "picture written to " << path << "\n";
   }
 }
@@ -239,7 +244,8 @@ scene::Vec2 projectToPixel(const scene::Node& camera, const scene::Vec3& world, 
 
 double encodedByte(double linear) {
   linear = std::clamp(linear, 0.0, 1.0);
-  const double encoded = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  const double encoded =
+      linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
   return encoded * 255;
 }
 

@@ -23,7 +23,8 @@ std::shared_ptr<scene::Node> planeAt(float z, std::shared_ptr<scene::Material> m
 
 std::shared_ptr<scene::Scene> sceneWith(std::initializer_list<std::shared_ptr<scene::Node>> nodes) {
   auto scene = scene::Scene::make();
-  for (const auto& node : nodes) scene->rootNode()->addChildNode(node);
+  for (const auto& node : nodes)
+    scene->rootNode()->addChildNode(node);
   return scene;
 }
 
@@ -45,7 +46,8 @@ TEST_P(Culling, DrawsTheFacesTheMaterialShows) {
   auto material = constantMaterial(Color::rgb(1, 0.5, 0));
   material->isDoubleSided = c.doubleSided;
   material->cullMode = c.cullMode;
-  auto triangle = scene::Node::make(geometry(corners, indices, scene::PrimitiveType::triangles, material));
+  auto triangle =
+      scene::Node::make(geometry(corners, indices, scene::PrimitiveType::triangles, material));
   auto parent = scene::Node::make();
   if (c.mirrored) parent->setScale({-1, 1, 1});
   parent->addChildNode(triangle);
@@ -57,14 +59,15 @@ TEST_P(Culling, DrawsTheFacesTheMaterialShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, Culling,
-    ::testing::Values(CullCase{"frontOfSingleSided", false, scene::CullMode::back, 5, false, true},
-                      CullCase{"backOfSingleSided", false, scene::CullMode::back, -5, false, false},
-                      CullCase{"backOfDoubleSided", true, scene::CullMode::back, -5, false, true},
-                      CullCase{"frontCulledFromTheFront", false, scene::CullMode::front, 5, false, false},
-                      CullCase{"frontCulledFromTheBack", false, scene::CullMode::front, -5, false, true},
-                      // A mirroring transform keeps the side the face's normal points to.
-                      CullCase{"mirroredFront", false, scene::CullMode::back, 5, true, true},
-                      CullCase{"mirroredBack", false, scene::CullMode::back, -5, true, false}),
+    ::testing::Values(
+        CullCase{"frontOfSingleSided", false, scene::CullMode::back, 5, false, true},
+        CullCase{"backOfSingleSided", false, scene::CullMode::back, -5, false, false},
+        CullCase{"backOfDoubleSided", true, scene::CullMode::back, -5, false, true},
+        CullCase{"frontCulledFromTheFront", false, scene::CullMode::front, 5, false, false},
+        CullCase{"frontCulledFromTheBack", false, scene::CullMode::front, -5, false, true},
+        // A mirroring transform keeps the side the face's normal points to.
+        CullCase{"mirroredFront", false, scene::CullMode::back, 5, true, true},
+        CullCase{"mirroredBack", false, scene::CullMode::back, -5, true, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class Surfaces : public PixelTest {};
@@ -109,16 +112,16 @@ TEST_P(Transparency, BlendsOverOpaqueGeometry) {
   EXPECT_EQ(centre.a, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Alpha, Transparency,
-    ::testing::Values(BlendCase{"diffuseAlpha", 0.5, 1, 1, 1, false, 0.5},
-                      BlendCase{"listedBeforeTheOpaquePlane", 0.5, 1, 1, 1, true, 0.5},
-                      BlendCase{"transparency", 1, 0.5, 1, 1, false, 0.5},
-                      BlendCase{"nodeOpacity", 1, 1, 0.5, 1, false, 0.5},
-                      BlendCase{"inheritedOpacity", 1, 1, 1, 0.5, false, 0.5},
-                      BlendCase{"allMultiply", 0.5, 0.5, 1, 0.5, false, 0.125},
-                      BlendCase{"opaque", 1, 1, 1, 1, false, 1.0}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Alpha, Transparency,
+                         ::testing::Values(BlendCase{"diffuseAlpha", 0.5, 1, 1, 1, false, 0.5},
+                                           BlendCase{"listedBeforeTheOpaquePlane", 0.5, 1, 1, 1,
+                                                     true, 0.5},
+                                           BlendCase{"transparency", 1, 0.5, 1, 1, false, 0.5},
+                                           BlendCase{"nodeOpacity", 1, 1, 0.5, 1, false, 0.5},
+                                           BlendCase{"inheritedOpacity", 1, 1, 1, 0.5, false, 0.5},
+                                           BlendCase{"allMultiply", 0.5, 0.5, 1, 0.5, false, 0.125},
+                                           BlendCase{"opaque", 1, 1, 1, 1, false, 1.0}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Surfaces, TransparentGeometryIsDrawnBackToFrontUnlessRenderingOrderSaysOtherwise) {
   for (const bool farDrawsLast : {false, true}) {
@@ -146,19 +149,19 @@ TEST_F(Surfaces, DepthFlagsDecideWhetherALaterFartherSurfaceShows) {
     bool nearWritesDepth, farReadsDepth;
     bool farShows;
   };
-  for (const Case& c : {Case{"default", true, true, false},
-                        Case{"nearWritesNoDepth", false, true, true},
-                        Case{"farIgnoresDepth", true, false, true}}) {
+  for (const Case& c :
+       {Case{"default", true, true, false}, Case{"nearWritesNoDepth", false, true, true},
+        Case{"farIgnoresDepth", true, false, true}}) {
     auto nearMaterial = constantMaterial(Color::rgb(1, 0, 0));
     nearMaterial->writesToDepthBuffer = c.nearWritesDepth;
     auto farMaterial = constantMaterial(Color::rgb(0, 1, 0));
     farMaterial->readsFromDepthBuffer = c.farReadsDepth;
     auto camera = orthographicCamera({0, 0, 5}, {0, 0, 0}, 0.5);
     // Opaque geometry draws in scene order: the near plane first.
-    const Rgba centre = pixelAt(snapshot(*sceneWith({planeAt(0.5f, nearMaterial),
-                                                     planeAt(0, farMaterial), camera}),
-                                         camera.get(), kSize, kSize),
-                                kCentre, kCentre);
+    const Rgba centre =
+        pixelAt(snapshot(*sceneWith({planeAt(0.5f, nearMaterial), planeAt(0, farMaterial), camera}),
+                         camera.get(), kSize, kSize),
+                kCentre, kCentre);
     EXPECT_EQ(centre.g > 200, c.farShows) << c.name;
     EXPECT_EQ(centre.r > 200, !c.farShows) << c.name;
   }
@@ -184,7 +187,8 @@ std::shared_ptr<scene::GeometrySource> cornerColours(int layout) {
   auto bytes = std::make_shared<scene::ByteBuffer>();
   const int components = layout == 1 ? 4 : 3;
   for (const auto& c : colours) {
-    for (int i = 0; i < components; ++i) bytes->push_back(std::byte(c[i] > 0 ? 255 : 0));
+    for (int i = 0; i < components; ++i)
+      bytes->push_back(std::byte(c[i] > 0 ? 255 : 0));
   }
   return std::make_shared<scene::GeometrySource>(bytes, scene::Semantic::color, 4, false,
                                                  components, 1, 0, components);
@@ -211,7 +215,8 @@ TEST_F(Surfaces, VertexColoursMultiplyTheDiffuseColour) {
       // Blue times yellow is black.
       EXPECT_TRUE(yellowDiffuse ? topRight.b < 60 && topRight.r < 60
                                 : topRight.b > 200 && topRight.r < 60);
-      EXPECT_TRUE(topLeft.r > 200 && topLeft.g > 200 && (yellowDiffuse ? topLeft.b < 60 : topLeft.b > 200));
+      EXPECT_TRUE(topLeft.r > 200 && topLeft.g > 200 &&
+                  (yellowDiffuse ? topLeft.b < 60 : topLeft.b > 200));
     }
   }
 }
@@ -257,8 +262,8 @@ TEST_F(Surfaces, ATranslucentTextureBlends) {
   auto textured = constantMaterial(Color::grey(1));
   textured->diffuse.contents = markedImage(128);
   auto camera = orthographicCamera({0, 0, 5}, {0, 0, 0}, 0.5);
-  auto scene = sceneWith({planeAt(0, constantMaterial(Color::rgb(0, 0, 1))),
-                          planeAt(0.5f, textured, 2), camera});
+  auto scene = sceneWith(
+      {planeAt(0, constantMaterial(Color::rgb(0, 0, 1))), planeAt(0.5f, textured, 2), camera});
   const Rgba centreTop = pixelAt(snapshot(*scene, camera.get(), kSize, kSize), kCentre, 2);
   EXPECT_NEAR(centreTop.r, 128, 3);
   EXPECT_NEAR(centreTop.b, 127, 3);
