@@ -211,8 +211,10 @@ TEST_F(Lighting, ABlinnCubeShowsItsLitFaceBrighterThanItsShadowedSide) {
 TEST_F(Lighting, AMeshWithoutNormalsIsLitFlatLikeItsFaceNormals) {
   std::shared_ptr<scene::Node> camera;
   const int size = 96;
-  const image::Image withNormals = snapshot(*cubeScene(true, camera), camera.get(), size, size);
-  const image::Image flat = snapshot(*cubeScene(false, camera), camera.get(), size, size);
+  const auto smooth = cubeScene(true, camera);
+  const image::Image withNormals = snapshot(*smooth, camera.get(), size, size);
+  const auto faceted = cubeScene(false, camera);
+  const image::Image flat = snapshot(*faceted, camera.get(), size, size);
   for (const Vec3& face : {Vec3(0.5f, 0, 0), Vec3(0, -0.5f, 0), Vec3(0, 0, 0.5f)}) {
     const scene::Vec2 p = projectToPixel(*camera, face, size, size);
     EXPECT_LT(difference(meanAround(withNormals, int(p.x), int(p.y)),
