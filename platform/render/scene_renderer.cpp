@@ -118,7 +118,8 @@ void drawChunked(GLenum mode, std::int64_t count, bool indexed, GLenum type, int
 struct SceneRenderer::Impl {
   std::unique_ptr<detail::SurfaceShader> shader;
   detail::GpuCache cache;
-  std::unordered_set<std::uint64_t> reportedElements;
+  std::unordered_set<std::uint64_t> reportedElements;  // logged once each
+  std::unordered_set<std::uint64_t> reportedDraws;
   bool reportedLightLimit = false;
 
   detail::FrameUniforms frameUniforms(const detail::DrawList& list, const detail::ViewSetup& view,
@@ -293,8 +294,8 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
     drawChunked(indices.mode, std::min(indices.count, draw.vertices->vertexCount), false, GL_NONE,
                 0);
   }
-  if (glGetError() == GL_OUT_OF_MEMORY) {
-    logRenderProblem("the GPU ran out of memory drawing an element; it is skipped");
+  if (glGetError() == GL_OUT_OF_MEMORY && reportedDraws.insert(element.id()).second) {
+    logRenderProblem("out of GPU memory drawing an element; it is skipped");
   }
 }
 

@@ -128,13 +128,15 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
       return false;
     }
   }
+  const CurrentContext::Saved saved = CurrentContext::save();
   if (!eglMakeCurrent(display, surface_, surface_, context_)) {
     why = eglErrorText("eglMakeCurrent");
+    CurrentContext::restore(saved);
     destroy();
     return false;
   }
   const int version = epoxy_gl_version();
-  release();
+  CurrentContext::restore(saved);
   if (version < 33) {
     why = "OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
           " is older than 3.3";
@@ -146,18 +148,51 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
 }
 
 void EglContext::makeCurrent() const {
+  // The bound client API is per thread, and a new thread starts with OpenGL ES.
+  eglBindAPI(EGL_OPENGL_API);
   if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
     throw RenderError::failed(eglErrorText("eglMakeCurrent"));
   }
 }
 
 void EglContext::release() const {
-  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglBindAPI(EGL_OPENGL_API);
+  if (eglGetCurrentContext() == context_) {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+}
+
+CurrentContext::Saved CurrentContext::save() {
+  Saved saved;
+  saved.api = eglQueryAPI();
+  eglBindAPI(EGL_OPENGL_API);
+  saved.display = eglGetCurrentDisplay();
+  saved.context = eglGetCurrentContext();
+  saved.draw = eglGetCurrentSurface(EGL_DRAW);
+  saved.read = eglGetCurrentSurface(EGL_READ);
+  return saved;
+}
+
+void CurrentContext::restore(const Saved& saved) {
+  if (saved.context != EGL_NO_CONTEXT) {
+    eglMakeCurrent(saved.display, saved.draw, saved.read, saved.context);
+  } else if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY) {
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  eglBindAPI(saved.api);
+}
+
+CurrentContext::CurrentContext(const EglContext& context) : saved_(save()) {
+  context.makeCurrent();
+}
+
+CurrentContext::~CurrentContext() {
+  restore(saved_);
 }
 
 void EglContext::destroy() {
   if (display_ == EGL_NO_DISPLAY) return;
-  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (context_ != EGL_NO_CONTEXT) release();
   if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
   if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
   // No eglTerminate: the display is one per process, shared with every other context on it,

@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/render/detail/egl_context.h"
 #include "platform/scene/primitives.h"
 #include "tests/platform/render/render_test_util.h"
 
@@ -163,6 +164,20 @@ TEST_F(Offscreen, SerialisesSnapshotsFromManyThreads) {
     thread.join();
   for (const auto& picture : pictures)
     EXPECT_EQ(picture.pixels, expected.pixels);
+}
+
+TEST_F(Offscreen, LeavesTheCallersOwnContextCurrent) {
+  std::shared_ptr<scene::Node> camera;
+  auto scene = planeScene(Color::rgb(1, 0, 0), camera);
+  headlessRenderer();
+  detail::EglContext own;
+  {
+    detail::CurrentContext current(own);
+    const Rgba centre = pixelAt(snapshot(*scene, camera.get(), 8, 8), 4, 4);
+    EXPECT_GT(centre.r, 250);
+    EXPECT_EQ(eglGetCurrentContext(), own.handle());
+  }
+  EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
 
 TEST(RenderErrorText, SaysWhatFailed) {
