@@ -1,0 +1,55 @@
+#include "platform/concurrency/background_pool.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <exception>
+
+#include "platform/base/error.h"
+#include "platform/log/logger.h"
+
+namespace vf::concurrency {
+namespace {
+
+tbb::task_arena& pool() {
+  static tbb::task_arena arena(tbb::task_arena::automatic);
+  return arena;
+}
+
+}  // namespace
+
+namespace detail {
+
+void enqueueOnPool(std::function<void()> job) {
+  pool().enqueue(std::move(job));
+}
+
+void parallelForChunks(std::size_t count,
+                       const std::function<void(std::size_t, std::size_t)>& chunk) {
+  if (count == 0) return;
+  pool().execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, count),
+        [&](const tbb::blocked_range<std::size_t>& range) { chunk(range.begin(), range.end()); });
+  });
+}
+
+}  // namespace detail
+
+void runInBackground(std::function<void()> work) {
+  detail::enqueueOnPool([work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      log::Logger("com.tallowbrook.vistaform", "concurrency")
+          .fault("background work failed: " + localizedDescription(std::current_exception()));
+    }
+  });
+}
+
+int poolConcurrency() {
+  return pool().max_concurrency();
+}
+
+}  // namespace vf::concurrency

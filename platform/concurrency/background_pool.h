@@ -1,0 +1,50 @@
+#pragma once
+// The one shared pool of background threads (a oneTBB task arena). Loaders move their work
+// here; a thumbnail request that waits for a load runs on a SerialQueue instead, so it can
+// never take a pool thread from the load it waits for.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "platform/concurrency/future.h"
+
+namespace vf::concurrency {
+
+namespace detail {
+void enqueueOnPool(std::function<void()> job);
+void parallelForChunks(std::size_t count,
+                       const std::function<void(std::size_t, std::size_t)>& chunk);
+}  // namespace detail
+
+// Runs `work` on the pool; its value or exception arrives through the future.
+template <typename F>
+auto async(F&& work) -> Future<std::invoke_result_t<std::decay_t<F>&>> {
+  using T = std::invoke_result_t<std::decay_t<F>&>;
+  auto promise = std::make_shared<Promise<T>>();
+  Future<T> future = promise->future();
+  auto job = std::make_shared<std::decay_t<F>>(std::forward<F>(work));
+  detail::enqueueOnPool([promise, job] { promise->setResult(captureResult(*job)); });
+  return future;
+}
+
+// Calls body(i) for every i in [0, count) on the pool, and returns when all calls have. The
+// calling thread joins in, so this is the way to run child work from a pool thread. The
+// first exception is rethrown here once the calls under way have stopped.
+template <typename Body>
+void parallelFor(std::size_t count, Body&& body) {
+  detail::parallelForChunks(count, [&body](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      body(i);
+  });
+}
+
+// Runs `work` on the pool with nobody waiting; an exception it throws is logged.
+void runInBackground(std::function<void()> work);
+
+// How many threads the pool runs work on at most.
+int poolConcurrency();
+
+}  // namespace vf::concurrency
