@@ -166,7 +166,7 @@ image::Image pictureOf(int width, int height, std::vector<std::uint8_t> pixels,
 
 TEST(TextureShrinking, KeepsTheAspectAndDoesNotBleedTransparentTexels) {
   // Opaque red beside transparent "blue": the average is red at half coverage.
-  const image::Image halves = downscaledToFit(pictureOf(2, 1, {255, 0, 0, 255, 0, 0, 255, 0}), 1);
+  const image::Image halves = textureTexels(pictureOf(2, 1, {255, 0, 0, 255, 0, 0, 255, 0}), 1);
   ASSERT_EQ(halves.width, 1);
   ASSERT_EQ(halves.height, 1);
   EXPECT_EQ(halves.pixels, (std::vector<std::uint8_t>{255, 0, 0, 128}));
@@ -174,11 +174,11 @@ TEST(TextureShrinking, KeepsTheAspectAndDoesNotBleedTransparentTexels) {
 
   // Premultiplied input comes out straight.
   const image::Image premultiplied =
-      downscaledToFit(pictureOf(2, 1, {128, 0, 0, 128, 128, 0, 0, 128}, true), 1);
+      textureTexels(pictureOf(2, 1, {128, 0, 0, 128, 128, 0, 0, 128}, true), 1);
   EXPECT_EQ(premultiplied.pixels, (std::vector<std::uint8_t>{255, 0, 0, 128}));
 
   const image::Image wide =
-      downscaledToFit(pictureOf(1000, 10, std::vector<std::uint8_t>(40000, 200)), 100);
+      textureTexels(pictureOf(1000, 10, std::vector<std::uint8_t>(40000, 200)), 100);
   EXPECT_EQ(wide.width, 100);
   EXPECT_EQ(wide.height, 1);
   EXPECT_EQ(wide.pixels[0], 200);
