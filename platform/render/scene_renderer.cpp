@@ -11,6 +11,7 @@
 
 #include "platform/render/detail/color_space.h"
 #include "platform/render/detail/draw_list.h"
+#include "platform/render/detail/gl_state.h"
 #include "platform/render/detail/gl_upload.h"
 #include "platform/render/detail/gpu_cache.h"
 #include "platform/render/detail/render_log.h"
@@ -118,6 +119,7 @@ void drawChunked(GLenum mode, std::int64_t count, bool indexed, GLenum type, int
 struct SceneRenderer::Impl {
   std::unique_ptr<detail::SurfaceShader> shader;
   detail::GpuCache cache;
+  detail::GlState state;
   std::unordered_set<std::uint64_t> reportedElements;  // logged once each
   std::unordered_set<std::uint64_t> reportedDraws;
   bool reportedLightLimit = false;
@@ -239,33 +241,22 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
     glBindTexture(GL_TEXTURE_2D, draw.texture ? draw.texture->texture : 0);
   }
 
-  if (draw.transparent && material.blendMode != scene::BlendMode::replace) {
-    glEnable(GL_BLEND);
-    if (material.blendMode == scene::BlendMode::add) {
-      glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+  if (!draw.transparent || material.blendMode == scene::BlendMode::replace) {
+    state.blend(GL_ZERO, GL_ZERO);
+  } else if (material.blendMode == scene::BlendMode::add) {
+    state.blend(GL_ONE, GL_ONE);
   } else {
-    glDisable(GL_BLEND);
+    state.blend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied colour
   }
-  if (material.readsFromDepthBuffer) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(material.writesToDepthBuffer ? GL_TRUE : GL_FALSE);
+  state.depth(material.readsFromDepthBuffer, material.writesToDepthBuffer);
 
   const IndexEntry& indices = *draw.indices;
   const scene::Mat4& world = list.transforms[draw.item->transform];
-  if (isSurface(indices.mode) && !material.isDoubleSided) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(material.cullMode == scene::CullMode::front ? GL_FRONT : GL_BACK);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
+  const GLenum cull = !isSurface(indices.mode) || material.isDoubleSided ? GL_NONE
+                      : material.cullMode == scene::CullMode::front      ? GL_FRONT
+                                                                         : GL_BACK;
   // A mirroring transform turns counter-clockwise faces clockwise on screen.
-  glFrontFace(glm::determinant(glm::mat3(world)) < 0 ? GL_CW : GL_CCW);
+  state.faces(cull, glm::determinant(glm::mat3(world)) < 0 ? GL_CW : GL_CCW);
 
   detail::DrawUniforms uniforms;
   uniforms.modelView = view.view * world;
@@ -286,7 +277,7 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
       static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
   shader->setDraw(uniforms);
 
-  glBindVertexArray(draw.vertices->vertexArray);
+  state.vertexArray(draw.vertices->vertexArray);
   if (indices.buffer) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
     drawChunked(indices.mode, indices.count, true, indices.type, indices.bytesPerIndex);
@@ -346,6 +337,7 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
     return a.viewDepth < b.viewDepth;
   });
 
+  impl.state.invalidate();
   impl.shader->use();
   impl.shader->setFrame(impl.frameUniforms(list, view, ratio));
   glActiveTexture(GL_TEXTURE0);

@@ -69,16 +69,20 @@ class SurfaceShader {
   SurfaceShader& operator=(const SurfaceShader&) = delete;
 
   void release();
-  void use() const;
+  // Binds the program and forgets the uniforms set before (a frame starts with use()).
+  void use();
   void setFrame(const FrameUniforms& frame) const;
   void setMaterial(const MaterialUniforms& material) const;
-  void setDraw(const DrawUniforms& draw) const;
+  // Sets only what differs from the previous draw.
+  void setDraw(const DrawUniforms& draw);
 
  private:
   GLint location(int uniform) const { return locations_[static_cast<std::size_t>(uniform)]; }
 
   GLuint program_ = 0;
   std::vector<GLint> locations_;
+  DrawUniforms lastDraw_;
+  bool drawKnown_ = false;
 };
 
 }  // namespace vf::render::detail
