@@ -19,10 +19,12 @@ struct Image {
   bool empty() const { return width <= 0 || height <= 0; }
   std::size_t rowBytes() const { return static_cast<std::size_t>(width) * 4; }
   const std::uint8_t* pixel(int x, int y) const {
-    return pixels.data() + static_cast<std::size_t>(y) * rowBytes() + static_cast<std::size_t>(x) * 4;
+    return pixels.data() + static_cast<std::size_t>(y) * rowBytes() +
+           static_cast<std::size_t>(x) * 4;
   }
   std::uint8_t* pixel(int x, int y) {
-    return pixels.data() + static_cast<std::size_t>(y) * rowBytes() + static_cast<std::size_t>(x) * 4;
+    return pixels.data() + static_cast<std::size_t>(y) * rowBytes() +
+           static_cast<std::size_t>(x) * 4;
   }
 };
 
