@@ -1,6 +1,7 @@
 // vf-inspect FILE|URL   the file type, then the loaded scene and its file information, or
 //                       the load's error message
 // vf-inspect --hex TEXT the scene colour the hexadecimal text gives
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -11,6 +11,7 @@
 
 #include "platform/render/detail/color_space.h"
 #include "platform/render/detail/draw_list.h"
+#include "platform/render/detail/gl_state.h"
 #include "platform/render/detail/gl_upload.h"
 #include "platform/render/detail/gpu_cache.h"
 #include "platform/render/detail/render_log.h"
@@ -22,8 +23,8 @@ namespace vf::render {
 namespace {
 
 using detail::DrawItem;
-using detail::logRenderProblem;
 using detail::IndexEntry;
+using detail::logRenderProblem;
 using detail::TextureEntry;
 using detail::VertexArrayEntry;
 
@@ -75,10 +76,12 @@ detail::MaterialUniforms materialUniforms(const scene::Material& material, bool 
   uniforms.lighting = shaderLighting(material.lightingModel);
   const auto& diffuse = material.diffuse;
   if (const Color* color = diffuse.color()) {
-    uniforms.diffuse = scene::Vec4(propertyColor(diffuse, scene::Vec3(1.0f)), unitInterval(color->alpha));
+    uniforms.diffuse =
+        scene::Vec4(propertyColor(diffuse, scene::Vec3(1.0f)), unitInterval(color->alpha));
   } else {
     // An image (or nothing) gives white, which the texture then modulates.
-    uniforms.diffuse = scene::Vec4(scene::Vec3(std::max(0.0f, finiteOr(diffuse.intensity, 1.0f))), 1.0f);
+    uniforms.diffuse =
+        scene::Vec4(scene::Vec3(std::max(0.0f, finiteOr(diffuse.intensity, 1.0f))), 1.0f);
   }
   uniforms.ambient = propertyColor(material.ambient, scene::Vec3(0.0f));
   uniforms.ambientLockedToDiffuse = material.locksAmbientWithDiffuse;
@@ -89,7 +92,9 @@ detail::MaterialUniforms materialUniforms(const scene::Material& material, bool 
   return uniforms;
 }
 
-bool isSurface(GLenum mode) { return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP; }
+bool isSurface(GLenum mode) {
+  return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP;
+}
 
 // Draws in pieces when a count exceeds what one GL call takes; strips overlap by two vertices
 // and restart on an even vertex, keeping their winding.
@@ -114,7 +119,9 @@ void drawChunked(GLenum mode, std::int64_t count, bool indexed, GLenum type, int
 struct SceneRenderer::Impl {
   std::unique_ptr<detail::SurfaceShader> shader;
   detail::GpuCache cache;
-  std::unordered_set<std::uint64_t> reportedElements;
+  detail::GlState state;
+  std::unordered_set<std::uint64_t> reportedElements;  // logged once each
+  std::unordered_set<std::uint64_t> reportedDraws;
   bool reportedLightLimit = false;
 
   detail::FrameUniforms frameUniforms(const detail::DrawList& list, const detail::ViewSetup& view,
@@ -155,9 +162,10 @@ detail::FrameUniforms SceneRenderer::Impl::frameUniforms(const detail::DrawList&
       continue;
     }
     detail::ShaderLight shaderLight;
-    shaderLight.type = light.type == scene::LightType::directional ? detail::ShaderLightType::directional
-                       : light.type == scene::LightType::spot       ? detail::ShaderLightType::spot
-                                                                    : detail::ShaderLightType::omni;
+    shaderLight.type = light.type == scene::LightType::directional
+                           ? detail::ShaderLightType::directional
+                       : light.type == scene::LightType::spot ? detail::ShaderLightType::spot
+                                                              : detail::ShaderLightType::omni;
     shaderLight.position = scene::Vec3(view.view * scene::Vec4(item.position, 1.0f));
     const scene::Vec3 direction = viewRotation * item.direction;
     const float length = glm::length(direction);
@@ -167,8 +175,10 @@ detail::FrameUniforms SceneRenderer::Impl::frameUniforms(const detail::DrawList&
                                std::max(0.0f, finiteOr(light.attenuationEndDistance, 0)),
                                std::max(0.0f, finiteOr(light.attenuationFalloffExponent, 2))};
     const double degrees = 3.14159265358979323846 / 180.0;
-    const float inner = static_cast<float>(std::cos(finiteOr(light.spotInnerAngle, 0) * degrees / 2));
-    const float outer = static_cast<float>(std::cos(finiteOr(light.spotOuterAngle, 45) * degrees / 2));
+    const float inner =
+        static_cast<float>(std::cos(finiteOr(light.spotInnerAngle, 0) * degrees / 2));
+    const float outer =
+        static_cast<float>(std::cos(finiteOr(light.spotOuterAngle, 45) * degrees / 2));
     shaderLight.spotCosines = {inner, std::min(outer, inner - 1e-4f)};
     frame.lights.push_back(shaderLight);
   }
@@ -224,40 +234,29 @@ std::vector<PreparedDraw> SceneRenderer::Impl::prepare(const detail::DrawList& l
 void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList& list,
                                const detail::ViewSetup& view, const PreparedDraw* previous) {
   const scene::Material& material = *draw.material;
-  const bool sameMaterial = previous && previous->material == draw.material &&
-                            previous->texture == draw.texture;
+  const bool sameMaterial =
+      previous && previous->material == draw.material && previous->texture == draw.texture;
   if (!sameMaterial) {
     shader->setMaterial(materialUniforms(material, draw.texture != nullptr));
     glBindTexture(GL_TEXTURE_2D, draw.texture ? draw.texture->texture : 0);
   }
 
-  if (draw.transparent && material.blendMode != scene::BlendMode::replace) {
-    glEnable(GL_BLEND);
-    if (material.blendMode == scene::BlendMode::add) {
-      glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+  if (!draw.transparent || material.blendMode == scene::BlendMode::replace) {
+    state.blend(GL_ZERO, GL_ZERO);
+  } else if (material.blendMode == scene::BlendMode::add) {
+    state.blend(GL_ONE, GL_ONE);
   } else {
-    glDisable(GL_BLEND);
+    state.blend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied colour
   }
-  if (material.readsFromDepthBuffer) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(material.writesToDepthBuffer ? GL_TRUE : GL_FALSE);
+  state.depth(material.readsFromDepthBuffer, material.writesToDepthBuffer);
 
   const IndexEntry& indices = *draw.indices;
   const scene::Mat4& world = list.transforms[draw.item->transform];
-  if (isSurface(indices.mode) && !material.isDoubleSided) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(material.cullMode == scene::CullMode::front ? GL_FRONT : GL_BACK);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
+  const GLenum cull = !isSurface(indices.mode) || material.isDoubleSided ? GL_NONE
+                      : material.cullMode == scene::CullMode::front      ? GL_FRONT
+                                                                         : GL_BACK;
   // A mirroring transform turns counter-clockwise faces clockwise on screen.
-  glFrontFace(glm::determinant(glm::mat3(world)) < 0 ? GL_CW : GL_CCW);
+  state.faces(cull, glm::determinant(glm::mat3(world)) < 0 ? GL_CW : GL_CCW);
 
   detail::DrawUniforms uniforms;
   uniforms.modelView = view.view * world;
@@ -274,18 +273,20 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
                              std::max(minimum, finiteOr(element.maximumPointScreenSpaceRadius, 1))};
   // Point sizes are in the node's own units.
   const float scale = std::cbrt(std::abs(glm::determinant(linear)));
-  uniforms.pointPixelsPerUnit = static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
+  uniforms.pointPixelsPerUnit =
+      static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
   shader->setDraw(uniforms);
 
-  glBindVertexArray(draw.vertices->vertexArray);
+  state.vertexArray(draw.vertices->vertexArray);
   if (indices.buffer) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
     drawChunked(indices.mode, indices.count, true, indices.type, indices.bytesPerIndex);
   } else {
-    drawChunked(indices.mode, std::min(indices.count, draw.vertices->vertexCount), false, GL_NONE, 0);
+    drawChunked(indices.mode, std::min(indices.count, draw.vertices->vertexCount), false, GL_NONE,
+                0);
   }
-  if (glGetError() == GL_OUT_OF_MEMORY) {
-    logRenderProblem("the GPU ran out of memory drawing an element; it is skipped");
+  if (glGetError() == GL_OUT_OF_MEMORY && reportedDraws.insert(element.id()).second) {
+    logRenderProblem("out of GPU memory drawing an element; it is skipped");
   }
 }
 
@@ -327,14 +328,16 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   std::vector<PreparedDraw> draws = impl.prepare(list, view);
   const auto transparentBegin = std::stable_partition(
       draws.begin(), draws.end(), [](const PreparedDraw& d) { return !d.transparent; });
-  std::stable_sort(draws.begin(), transparentBegin, [](const PreparedDraw& a, const PreparedDraw& b) {
-    return a.renderingOrder < b.renderingOrder;
-  });
+  std::stable_sort(draws.begin(), transparentBegin,
+                   [](const PreparedDraw& a, const PreparedDraw& b) {
+                     return a.renderingOrder < b.renderingOrder;
+                   });
   std::stable_sort(transparentBegin, draws.end(), [](const PreparedDraw& a, const PreparedDraw& b) {
     if (a.renderingOrder != b.renderingOrder) return a.renderingOrder < b.renderingOrder;
     return a.viewDepth < b.viewDepth;
   });
 
+  impl.state.invalidate();
   impl.shader->use();
   impl.shader->setFrame(impl.frameUniforms(list, view, ratio));
   glActiveTexture(GL_TEXTURE0);
@@ -360,6 +363,8 @@ void SceneRenderer::releaseAll() {
   impl_->shader.reset();
 }
 
-CacheStatistics SceneRenderer::cacheStatistics() const { return impl_->cache.statistics(); }
+CacheStatistics SceneRenderer::cacheStatistics() const {
+  return impl_->cache.statistics();
+}
 
 }  // namespace vf::render
