@@ -1,0 +1,28 @@
+#pragma once
+// What the binary and the ASCII STL readers share: the facet normal rule, and turning the
+// triangles of one solid into an object.
+
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "platform/asset/mesh_asset.h"
+
+namespace vf::asset::detail {
+
+// The unit normal from the winding of a, b, c; when that is degenerate the stored normal
+// (normalised), and when that is unusable too, +Z.
+glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                      const glm::vec3& stored);
+
+bool isFinite(const glm::vec3& v);
+
+// A solid's object: its mesh holds `positions` and `normals` (packed float3, three vertices
+// per triangle) and one triangle submesh; no mesh when there are no triangles.
+MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals);
+
+// Reads ASCII STL text into `asset`, one object per solid … endsolid. Returns the number of
+// triangles read.
+std::size_t readASCIISTL(std::string_view text, MeshAsset& asset);
+
+}  // namespace vf::asset::detail

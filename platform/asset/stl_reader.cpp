@@ -1,0 +1,204 @@
+#include "platform/asset/stl_reader.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <glm/geometric.hpp>
+
+#include "platform/asset/detail/stl_facets.h"
+#include "platform/asset/detail/unit_vector.h"
+
+namespace vf::asset {
+
+namespace detail {
+
+bool isFinite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                      const glm::vec3& stored) {
+  if (auto winding = unitVector(weightedNormal(a, b, c))) return *winding;
+  if (auto given = unitVector(glm::dvec3(stored))) return *given;
+  return {0.0f, 0.0f, 1.0f};
+}
+
+MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals) {
+  MeshObject object;
+  object.name = std::move(name);
+  const std::size_t vertexCount = positions.size() / byteSize(VertexFormat::float3);
+  if (vertexCount == 0) return object;
+  Mesh mesh(vertexCount);
+  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
+  mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
+  mesh.addSubmesh(Submesh::sequential(GeometryType::triangles, vertexCount));
+  object.mesh = std::move(mesh);
+  return object;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::size_t headerSize = 80;
+constexpr std::size_t preambleSize = 84;  // header and triangle count
+constexpr std::size_t facetSize = 50;     // normal, three vertices, attribute byte count
+constexpr std::size_t facetFloats = 12;
+
+std::uint32_t readLittleEndian32(const std::byte* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) {
+    value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+  }
+  return value;
+}
+
+void readFacetFloats(const std::byte* facet, float (&out)[facetFloats]) {
+  std::memcpy(out, facet, sizeof out);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (float& f : out) {
+      f = std::bit_cast<float>(readLittleEndian32(reinterpret_cast<const std::byte*>(&f)));
+    }
+  }
+}
+
+// Whether the text starts (after a byte-order mark and white space) with the keyword "solid".
+bool startsWithSolidKeyword(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  while (!text.empty() &&
+         std::string_view(" \t\r\n\f\v").find(text.front()) != std::string_view::npos) {
+    text.remove_prefix(1);
+  }
+  if (text.size() < 5) return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const char c = text[i];
+    if ((c | 0x20) != "solid"[i]) return false;
+  }
+  return text.size() == 5 ||
+         std::string_view(" \t\r\n\f\v").find(text[5]) != std::string_view::npos;
+}
+
+// Whether the facets at the start of a damaged binary file look like STL facets: writers
+// store a unit (or zero) normal with each facet, which arbitrary bytes almost never hold.
+bool facetsLookGenuine(std::span<const std::byte> bytes, std::uint64_t available) {
+  const std::uint64_t sample = std::min<std::uint64_t>(available, 64);
+  std::uint64_t genuine = 0;
+  for (std::uint64_t i = 0; i < sample; ++i) {
+    float values[facetFloats];
+    readFacetFloats(bytes.data() + preambleSize + i * facetSize, values);
+    const glm::vec3 normal(values[0], values[1], values[2]);
+    if (!detail::isFinite(normal)) continue;
+    const float lengthSquared = glm::dot(normal, normal);
+    if (lengthSquared == 0.0f || std::abs(lengthSquared - 1.0f) < 0.02f) ++genuine;
+  }
+  return sample > 0 && genuine * 2 >= sample;
+}
+
+// Reads `count` facets (the caller checked they are present) as one unnamed solid. Facets
+// with a non-finite coordinate are left out; returns how many.
+std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t count,
+                               MeshAsset& asset) {
+  constexpr std::size_t vertexBytes = 3 * sizeof(float);
+  ByteBuffer positions(count * 3 * vertexBytes);
+  ByteBuffer normals(count * 3 * vertexBytes);
+  std::byte* positionOut = positions.data();
+  std::byte* normalOut = normals.data();
+  const std::byte* facet = bytes.data() + preambleSize;
+  std::uint64_t dropped = 0;
+  for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
+    float values[facetFloats];
+    readFacetFloats(facet, values);
+    const glm::vec3 a(values[3], values[4], values[5]);
+    const glm::vec3 b(values[6], values[7], values[8]);
+    const glm::vec3 c(values[9], values[10], values[11]);
+    if (!detail::isFinite(a) || !detail::isFinite(b) || !detail::isFinite(c)) {
+      ++dropped;
+      continue;
+    }
+    const glm::vec3 normal = detail::facetNormal(a, b, c, {values[0], values[1], values[2]});
+    std::memcpy(positionOut, &values[3], 3 * vertexBytes);
+    for (int corner = 0; corner < 3; ++corner) {
+      std::memcpy(normalOut + corner * vertexBytes, &normal, vertexBytes);
+    }
+    positionOut += 3 * vertexBytes;
+    normalOut += 3 * vertexBytes;
+  }
+  positions.resize(static_cast<std::size_t>(positionOut - positions.data()));
+  normals.resize(static_cast<std::size_t>(normalOut - normals.data()));
+  asset.objects.push_back(detail::makeSolidObject({}, std::move(positions), std::move(normals)));
+  return dropped;
+}
+
+void readBinary(std::span<const std::byte> bytes, std::uint64_t count, MeshAsset& asset) {
+  const std::uint64_t dropped = readBinaryFacets(bytes, count, asset);
+  if (dropped > 0) {
+    asset.warnings.push_back(std::to_string(dropped) + " of " + std::to_string(count) +
+                             " STL facets have non-finite coordinates and were left out.");
+  }
+}
+
+bool hasTriangles(const MeshAsset& asset) {
+  for (const auto& object : asset.objects) {
+    if (object.mesh && object.mesh->vertexCount() > 0) return true;
+  }
+  return false;
+}
+
+// A binary file whose declared count disagrees with its size: extra bytes after the declared
+// facets are ignored; a count beyond the data is a truncated file, read up to its last whole
+// facet when what is there looks like facets. Returns false when the bytes are no STL.
+bool readMismatchedBinary(std::span<const std::byte> bytes, std::uint32_t declared,
+                          MeshAsset& asset) {
+  const std::uint64_t available = (bytes.size() - preambleSize) / facetSize;
+  if (declared <= available) {
+    asset.warnings.push_back(
+        "The STL file has " + std::to_string(bytes.size() - preambleSize - declared * facetSize) +
+        " bytes after its " + std::to_string(declared) + " facets; they were ignored.");
+    readBinary(bytes, declared, asset);
+    return true;
+  }
+  if (available > 0 && !facetsLookGenuine(bytes, available)) return false;
+  asset.warnings.push_back("The STL file declares " + std::to_string(declared) +
+                           " facets but holds " + std::to_string(available) +
+                           " whole ones; it is truncated and only those were read.");
+  readBinary(bytes, available, asset);
+  return true;
+}
+
+}  // namespace
+
+MeshAsset readSTL(std::span<const std::byte> bytes) {
+  MeshAsset asset;
+  const std::uint64_t size = bytes.size();
+  const std::uint32_t declared =
+      size >= preambleSize ? readLittleEndian32(bytes.data() + headerSize) : 0;
+  if (size >= preambleSize && preambleSize + facetSize * std::uint64_t{declared} == size) {
+    readBinary(bytes, declared, asset);
+    return asset;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (startsWithSolidKeyword(text)) {
+    detail::readASCIISTL(text, asset);
+    if (hasTriangles(asset) || size < preambleSize + facetSize) return asset;
+    // A binary file whose header starts with "solid" and whose count is off.
+    MeshAsset binary;
+    if (readMismatchedBinary(bytes, declared, binary) && hasTriangles(binary)) return binary;
+    return asset;
+  }
+  if (size == 0) {
+    asset.warnings.push_back("The STL file is empty.");
+  } else if (size < preambleSize) {
+    asset.warnings.push_back("The STL file has " + std::to_string(size) +
+                             " bytes, too few for a binary STL header, and is not ASCII STL.");
+  } else if (!readMismatchedBinary(bytes, declared, asset)) {
+    asset.warnings.push_back("The file is neither binary nor ASCII STL.");
+  }
+  return asset;
+}
+
+}  // namespace vf::asset
