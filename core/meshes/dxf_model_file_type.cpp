@@ -1,6 +1,6 @@
 #include "core/meshes/dxf_model_file_type.h"
 
-#include "core/meshes/dxf_file_loader.h"
+#include "core/meshes/dxf/dxf_file_loader.h"
 
 namespace vf {
 

@@ -1,0 +1,52 @@
+#pragma once
+// Collects the line work of many entities into few "DXFGeometry" nodes: one vertex buffer and
+// one element of line primitives per node, in the order the entities come.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "core/meshes/dxf/dxf_dashes.h"
+#include "core/meshes/dxf/dxf_document.h"
+#include "platform/scene/geometry.h"
+#include "platform/scene/material.h"
+#include "platform/scene/node.h"
+
+namespace vf::dxf {
+
+// A coordinate as a 32-bit float; beyond the float range it becomes an infinity (which the
+// bounding boxes skip) rather than an undefined conversion.
+float toFloat(double value);
+
+class LineBatches {
+ public:
+  // Nodes are added to `root` when their first entity arrives; `material` is shared by all.
+  LineBatches(scene::Node& root, std::shared_ptr<scene::Material> material,
+              std::size_t batchVertices);
+
+  // A path of line primitives (i, i + 1), and (last, first) when closed.
+  void addPath(std::span<const DXFPoint3D> points, bool closed);
+  // Two vertices per dash.
+  void addSegments(std::span<const DXFDashSegment> segments);
+  // Gives the open node its geometry; call once at the end.
+  void finish();
+
+  std::size_t nodeCount() const { return nodes_; }
+
+ private:
+  void prepare(std::size_t vertexCount);
+  std::uint32_t pushVertex(const DXFPoint3D& p);
+  void pushLine(std::uint32_t a, std::uint32_t b);
+
+  scene::Node& root_;
+  std::shared_ptr<scene::Material> material_;
+  std::size_t batchVertices_;
+  std::shared_ptr<scene::Node> node_;
+  scene::ByteBuffer vertices_;
+  scene::ByteBuffer indices_;
+  std::size_t vertexCount_ = 0;
+  std::size_t nodes_ = 0;
+};
+
+}  // namespace vf::dxf

@@ -1,0 +1,240 @@
+#include "core/meshes/dxf/dxf_scene_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/meshes/dxf/detail/dxf_line_batches.h"
+#include "core/meshes/dxf/dxf_dashes.h"
+#include "core/meshes/dxf/dxf_tessellation.h"
+#include "platform/glyphs/text.h"
+#include "platform/log/logger.h"
+#include "platform/scene/primitives.h"
+#include "platform/text/unicode.h"
+
+namespace vf {
+namespace {
+
+using dxf::toFloat;
+
+constexpr Color kSystemYellow = Color::rgb(1.0, 0.8, 0.0);
+
+const log::Logger& logger() {
+  static const log::Logger instance("com.tallowbrook.vistaform", "DXFSceneBuilder");
+  return instance;
+}
+
+std::shared_ptr<scene::Material> constantMaterial(const Color& color) {
+  auto material = scene::Material::make();
+  material->lightingModel = scene::LightingModel::constant;
+  material->diffuse.contents = color;
+  return material;
+}
+
+scene::Vec3 toVec3(const DXFPoint3D& p) {
+  return {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
+}
+
+// One scene build: the shared resources and what is left of the limits.
+class Build {
+ public:
+  Build(scene::Scene& scene, const ModelColors& colors, const DXFSceneBuilder::Limits& limits)
+      : scene_(scene),
+        limits_(limits),
+        lineMaterial_(constantMaterial(colors.lightWireframe)),
+        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices) {}
+
+  void addEntityGeometry(const DXFDocument& document) {
+    for (const auto& entity : document.entities) {
+      if (const auto* point = std::get_if<DXFPoint>(&entity)) {
+        addPointMarker(point->position);
+      } else if (!std::holds_alternative<DXFText>(entity)) {
+        addCurve(entity, document);
+      }
+    }
+    lines_.finish();
+  }
+
+  void addTextLabels(const DXFDocument& document);
+  void addCameraAndLight(const DXFBounds& bounds);
+
+ private:
+  std::size_t remainingVertices() const {
+    return limits_.sceneVertices > usedVertices_ ? limits_.sceneVertices - usedVertices_ : 0;
+  }
+
+  void addCurve(const DXFEntity& entity, const DXFDocument& document);
+  bool addDashes(const DXFPath& path, const std::vector<double>& pattern);
+  void addPointMarker(const DXFPoint3D& position);
+  void warnOnce(bool& warned, std::string_view text) {
+    if (!warned) logger().notice(text);
+    warned = true;
+  }
+
+  scene::Scene& scene_;
+  const DXFSceneBuilder::Limits& limits_;
+  std::shared_ptr<scene::Material> lineMaterial_;
+  dxf::LineBatches lines_;
+  std::shared_ptr<scene::Geometry> sphere_;
+  std::size_t usedVertices_ = 0;
+  std::size_t markers_ = 0;
+  bool warnedVertices_ = false;
+  bool warnedDashes_ = false;
+  bool warnedMarkers_ = false;
+  bool warnedLabels_ = false;
+};
+
+void Build::addCurve(const DXFEntity& entity, const DXFDocument& document) {
+  const std::size_t remaining = remainingVertices();
+  const auto path = entityPath(entity, std::min(remaining, kMaxDXFPathPoints));
+  if (!path) {
+    if (remaining < kMaxDXFPathPoints) {
+      warnOnce(warnedVertices_,
+               "The drawing has more line work than one scene holds; the rest "
+               "of its curves are not drawn.");
+    }
+    return;
+  }
+  const std::string* lineTypeName = std::visit(
+      [](const auto& e) -> const std::string* {
+        if constexpr (requires { e.lineTypeName; }) return &e.lineTypeName;
+        return nullptr;
+      },
+      entity);
+  if (lineTypeName) {
+    if (const auto pattern = dashPattern(*lineTypeName, document.lineTypes)) {
+      if (addDashes(*path, *pattern)) return;
+    }
+  }
+  lines_.addPath(path->points, path->closed);
+  usedVertices_ += path->points.size();
+}
+
+// False when the path is to be drawn solid instead.
+bool Build::addDashes(const DXFPath& path, const std::vector<double>& pattern) {
+  const double cycle = std::accumulate(pattern.begin(), pattern.end(), 0.0);
+  const double cycles = dashedPathLength(path.points, path.closed) / cycle;
+  // Each cycle yields at most one dash per drawn element, each piece end at most one more.
+  const double estimate = 2 * ((cycles + 1) * static_cast<double>(pattern.size()) +
+                               static_cast<double>(path.points.size()));
+  if (!(cycles <= limits_.dashCycles) || estimate > static_cast<double>(remainingVertices())) {
+    warnOnce(warnedDashes_,
+             "Some dashed curves are drawn solid: their dashes are finer than the "
+             "drawing can show.");
+    return false;
+  }
+  const auto segments = dashSegments(path.points, path.closed, pattern);
+  lines_.addSegments(segments);
+  usedVertices_ += 2 * segments.size();
+  return true;
+}
+
+void Build::addPointMarker(const DXFPoint3D& position) {
+  if (markers_ >= limits_.pointMarkers) {
+    warnOnce(warnedMarkers_,
+             "The drawing has more points than one scene shows; the rest are "
+             "not drawn.");
+    return;
+  }
+  ++markers_;
+  if (!sphere_) {
+    sphere_ = scene::makeSphere(0.12);
+    sphere_->materials = {lineMaterial_};
+  }
+  auto node = scene::Node::make(sphere_);
+  node->setName("DXFPoint");
+  node->setPosition(toVec3(position));
+  scene_.rootNode()->addChildNode(std::move(node));
+}
+
+struct LabelKey {
+  std::string_view text;
+  double fontSize;
+  bool operator==(const LabelKey&) const = default;
+};
+
+struct LabelKeyHash {
+  std::size_t operator()(const LabelKey& k) const {
+    return std::hash<std::string_view>{}(k.text) ^ (std::hash<double>{}(k.fontSize) << 1);
+  }
+};
+
+void Build::addTextLabels(const DXFDocument& document) {
+  const auto baseFont = glyphs::systemFont(1);
+  const auto yellow = constantMaterial(kSystemYellow);
+  // Repeated labels (survey numbers, grid marks) share their geometry.
+  std::unordered_map<LabelKey, std::shared_ptr<scene::Geometry>, LabelKeyHash> made;
+  std::size_t labels = 0;
+  for (const auto& entity : document.entities) {
+    const auto* text = std::get_if<DXFText>(&entity);
+    if (!text) continue;
+    const std::string_view value = text::trimWhitespaceAndNewlines(text->value);
+    if (value.empty()) continue;
+    if (labels++ >= limits_.textLabels) {
+      warnOnce(warnedLabels_,
+               "The drawing has more texts than one scene shows; the rest are "
+               "not drawn.");
+      break;
+    }
+    const double fontSize = std::min(std::max(1.0, text->height), limits_.maximumFontSize);
+    auto& geometry = made[LabelKey{value, fontSize}];
+    if (!geometry) {
+      glyphs::TextDescriptor descriptor;
+      descriptor.string = std::string(value);
+      if (baseFont) descriptor.font = baseFont->withSize(fontSize);
+      descriptor.extrusionDepth = 0;
+      descriptor.flatness = 0.2;
+      geometry = glyphs::makeText(descriptor);
+      geometry->materials = {yellow};
+    }
+    auto node = scene::Node::make(geometry);
+    node->setPosition(toVec3(text->position));
+    node->setScale(scene::Vec3(0.06f));
+    node->setEulerAngles({0.0f, 0.0f, toFloat(text->rotationDegrees * std::numbers::pi / 180.0)});
+    scene_.rootNode()->addChildNode(std::move(node));
+  }
+}
+
+void Build::addCameraAndLight(const DXFBounds& bounds) {
+  const double width = bounds.max.x - bounds.min.x;
+  const double height = bounds.max.y - bounds.min.y;
+  const double e = std::max({width, height, 1.0});
+  auto camera = scene::Camera::make();
+  camera->usesOrthographicProjection = true;
+  camera->orthographicScale = 0.7 * e;
+  camera->zNear = 0.1;
+  camera->zFar = std::max(20 * e, 1000.0);
+  auto cameraNode = scene::Node::make();
+  cameraNode->setCamera(std::move(camera));
+  const DXFPoint3D c = bounds.center();
+  cameraNode->setPosition(toVec3({c.x, c.y, c.z + 2 * e}));
+  cameraNode->setEulerAngles({0.0f, 0.0f, 0.0f});
+  scene_.rootNode()->addChildNode(std::move(cameraNode));
+
+  auto lightNode = scene::Node::make();
+  lightNode->setLight(scene::Light::make(scene::LightType::ambient, 600));
+  scene_.rootNode()->addChildNode(std::move(lightNode));
+}
+
+}  // namespace
+
+std::shared_ptr<scene::Scene> DXFSceneBuilder::makeDXFScene(const DXFDocument& from,
+                                                            const ModelColors& colors) {
+  return makeDXFScene(from, colors, Limits{});
+}
+
+std::shared_ptr<scene::Scene> DXFSceneBuilder::makeDXFScene(const DXFDocument& from,
+                                                            const ModelColors& colors,
+                                                            const Limits& limits) {
+  auto scene = scene::Scene::make();
+  Build build(*scene, colors, limits);
+  build.addEntityGeometry(from);
+  build.addTextLabels(from);
+  if (const auto bounds = from.bounds()) build.addCameraAndLight(*bounds);
+  return scene;
+}
+
+}  // namespace vf
