@@ -50,7 +50,8 @@ std::optional<std::vector<double>> dashPattern(
 }
 
 std::vector<DXFDashSegment> dashSegments(std::span<const DXFPoint3D> points, bool closed,
-                                         std::span<const double> pattern) {
+                                         std::span<const double> pattern,
+                                         std::size_t maxSteps) {
   std::vector<DXFDashSegment> segments;
   if (points.size() < 2 || pattern.empty()) return segments;
   std::size_t k = 0;
@@ -61,7 +62,7 @@ std::vector<DXFDashSegment> dashSegments(std::span<const DXFPoint3D> points, boo
     const double length = distance(a, b);
     if (!(length > 1e-9)) return;
     double s = 0;
-    while (s < length && steps < kMaxDashSteps) {
+    while (s < length && steps < maxSteps) {
       ++steps;
       const double element = std::max(pattern[k], 1e-9);
       const double step = std::min(element - used, length - s);
@@ -75,9 +76,7 @@ std::vector<DXFDashSegment> dashSegments(std::span<const DXFPoint3D> points, boo
         penDown = !penDown;
         used = 0;
       }
-      // A step that no longer moves s (a pattern far finer than the coordinates' precision)
-      // would never end the piece.
-      if (!(step > 0)) break;
+      if (!(step > 0)) break;  // a pattern element that is not a number
     }
   });
   return segments;

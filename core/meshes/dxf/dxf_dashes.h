@@ -19,8 +19,8 @@ namespace vf {
 using DXFDashSegment = std::pair<DXFPoint3D, DXFPoint3D>;
 
 // No walk over one path takes more steps than this (one step per pattern element or piece
-// end); a walk that would is cut short there.
-inline constexpr std::size_t kMaxDashSteps = std::size_t{1} << 24;
+// end) by default; a walk that would is cut short there.
+inline constexpr std::size_t kMaxDashSteps = std::size_t{1} << 22;
 
 // The positive lengths of the line type's pattern (signs and dots dropped); nothing for solid
 // names ("BYLAYER", "BYBLOCK", "CONTINUOUS", ""), and [0.5, 0.25] for an unknown name that
@@ -31,7 +31,8 @@ std::optional<std::vector<double>> dashPattern(std::string_view lineTypeName,
 // The drawn pieces of the path cut by the pattern; nothing for fewer than 2 points or an
 // empty pattern. Pieces of 1e-9 or less are skipped.
 std::vector<DXFDashSegment> dashSegments(std::span<const DXFPoint3D> points, bool closed,
-                                         std::span<const double> pattern);
+                                         std::span<const double> pattern,
+                                         std::size_t maxSteps = kMaxDashSteps);
 
 // The length of the path's pieces (the closing one included when closed), as dashSegments
 // walks them.
