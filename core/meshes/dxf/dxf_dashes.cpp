@@ -50,8 +50,7 @@ std::optional<std::vector<double>> dashPattern(
 }
 
 std::vector<DXFDashSegment> dashSegments(std::span<const DXFPoint3D> points, bool closed,
-                                         std::span<const double> pattern,
-                                         std::size_t maxSteps) {
+                                         std::span<const double> pattern, std::size_t maxSteps) {
   std::vector<DXFDashSegment> segments;
   if (points.size() < 2 || pattern.empty()) return segments;
   std::size_t k = 0;

@@ -59,19 +59,18 @@ TEST(DXFDashesTest, TheDashStateRunsAcrossPieces) {
   const std::vector<double> pattern{0.5, 0.25};
   // A 0.3 piece then a 0.4 piece: a dash of 0.3, a dash of 0.2 at the start of the second
   // piece, then a gap of 0.2.
-  expectSpans(dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {0.3, 0, 0}, {0.7, 0, 0}}, false,
-                           pattern),
-              {{0, 0.3}, {0.3, 0.5}});
+  expectSpans(
+      dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {0.3, 0, 0}, {0.7, 0, 0}}, false, pattern),
+      {{0, 0.3}, {0.3, 0.5}});
   // Two cycles and a bit along 1.8, then the closing piece back.
   expectSpans(dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {1.8, 0, 0}}, false, pattern),
               {{0, 0.5}, {0.75, 1.25}, {1.5, 1.8}});
   // A zero-length piece changes nothing.
-  expectSpans(dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, false,
-                           pattern),
-              {{0, 0.5}, {0.75, 1}});
+  expectSpans(
+      dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, false, pattern),
+      {{0, 0.5}, {0.75, 1}});
   // The closing piece is walked when closed: 1 forward (dash 0.5, gap 0.25, dash 0.25), back.
-  const auto closed =
-      dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {1, 0, 0}}, true, pattern);
+  const auto closed = dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {1, 0, 0}}, true, pattern);
   expectSpans(closed, {{0, 0.5}, {0.75, 1}, {1, 0.75}, {0.5, 0}});
 }
 
@@ -89,8 +88,8 @@ TEST(DXFDashesTest, DegenerateInputs) {
       dashSegments(std::vector<DXFPoint3D>{{0, 0, 0}, {0, 0, 1e-10}}, false, {{0.5}}).empty());
   // A walk ends at its step limit however long the piece: this one would take 1.3e17 steps,
   // and past 1e16 a step of 0.5 no longer moves it at all.
-  const auto stuck = dashSegments(std::vector<DXFPoint3D>{{1e17, 0, 0}, {2e17, 0, 0}}, false,
-                                  {{0.5, 0.25}}, 1000);
+  const auto stuck =
+      dashSegments(std::vector<DXFPoint3D>{{1e17, 0, 0}, {2e17, 0, 0}}, false, {{0.5, 0.25}}, 1000);
   EXPECT_EQ(stuck.size(), 500u);
   EXPECT_DOUBLE_EQ(dashedPathLength(std::vector<DXFPoint3D>{{0, 0, 0}, {3, 4, 0}}, true), 10);
 }

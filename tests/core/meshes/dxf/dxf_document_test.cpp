@@ -85,9 +85,9 @@ TEST(DXFDocumentTest, UnitsFromCodesAndTheirLabels) {
     std::int64_t code;
     std::optional<std::string_view> label;
   };
-  const Case cases[] = {{0, std::nullopt}, {1, "in"},    {4, "mm"},       {11, "angstrom"},
-                        {13, "um"},        {17, "Gm"},   {21, "ft"},      {22, "US in"},
-                        {23, "yd"},        {24, "mi"},   {20, "pc"}};
+  const Case cases[] = {{0, std::nullopt}, {1, "in"},  {4, "mm"},  {11, "angstrom"},
+                        {13, "um"},        {17, "Gm"}, {21, "ft"}, {22, "US in"},
+                        {23, "yd"},        {24, "mi"}, {20, "pc"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(shortLabel(*dxfUnits(c.code)), c.label);

@@ -24,14 +24,18 @@ Groups entitiesSection(const Groups& body) {
 }
 
 Groups headerWithUnits(std::string_view code70) {
-  return {{"0", "SECTION"}, {"2", "HEADER"},  {"9", "$INSUNITS"},
-          {"70", std::string(code70)}, {"0", "ENDSEC"}};
+  return {{"0", "SECTION"},
+          {"2", "HEADER"},
+          {"9", "$INSUNITS"},
+          {"70", std::string(code70)},
+          {"0", "ENDSEC"}};
 }
 
 Groups lineTypeTable(const std::vector<std::pair<std::string, std::vector<std::string>>>& entries) {
   Groups groups{{"0", "SECTION"}, {"2", "TABLES"}, {"0", "TABLE"}, {"2", "LTYPE"}};
   for (const auto& [name, pattern] : entries) {
-    groups.insert(groups.end(), {{"0", "LTYPE"}, {"2", name}, {"73", std::to_string(pattern.size())}});
+    groups.insert(groups.end(),
+                  {{"0", "LTYPE"}, {"2", name}, {"73", std::to_string(pattern.size())}});
     for (const auto& element : pattern)
       groups.push_back({"49", element});
   }

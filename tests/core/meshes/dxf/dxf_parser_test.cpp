@@ -66,7 +66,9 @@ TEST(DXFParserTest, CodeLines) {
   auto padded = entitiesSection(kLine);
   padded[3].first = " 10 ";
   padded[4].first = "\t+20";
-  padded[5].first = "\xC2\xA0" "30\xE3\x80\x80";  // no-break and ideographic spaces
+  padded[5].first =
+      "\xC2\xA0"
+      "30\xE3\x80\x80";  // no-break and ideographic spaces
   const auto line = only<DXFLine>(DXFParser().parse(dxfText(padded)));
   EXPECT_EQ(line.start, (DXFPoint3D{1, 2, 3}));
 
@@ -90,10 +92,20 @@ TEST(DXFParserTest, RealsMustStandUnpaddedAndFinite) {
     std::optional<double> x;  // none: the LINE is left out
   };
   const Case cases[] = {
-      {"5", 5},         {"-2.5e1", -25},  {"+.5", 0.5},        {"1.", 1},
-      {"0x1p3", 8},     {"1e-400", 0},    {" 5", std::nullopt}, {"5 ", std::nullopt},
-      {"5,0", std::nullopt}, {"nan", std::nullopt}, {"-inf", std::nullopt},
-      {"Infinity", std::nullopt}, {"1e999", std::nullopt}, {"", std::nullopt},
+      {"5", 5},
+      {"-2.5e1", -25},
+      {"+.5", 0.5},
+      {"1.", 1},
+      {"0x1p3", 8},
+      {"1e-400", 0},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5,0", std::nullopt},
+      {"nan", std::nullopt},
+      {"-inf", std::nullopt},
+      {"Infinity", std::nullopt},
+      {"1e999", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -119,7 +131,7 @@ TEST(DXFParserTest, TheFirstGroupOfACodeDecides) {
 
 TEST(DXFParserTest, KeywordsIgnoreLetterCaseButNotBlanks) {
   const Groups lower = {{"0", "section"}, {"2", "Entities"}, {"0", "line"}, {"10", "0"},
-                        {"20", "0"},      {"11", "1"},       {"21", "1"}, {"0", "endsec"}};
+                        {"20", "0"},      {"11", "1"},       {"21", "1"},   {"0", "endsec"}};
   EXPECT_EQ(DXFParser().parse(dxfText(lower)).entities.size(), 1u);
   auto blank = lower;
   blank[0].second = "SECTION ";
@@ -134,8 +146,16 @@ TEST(DXFParserTest, OnlyTheEntitiesSectionIsRead) {
       {{"0", "SECTION"}, {"2", "BLOCKS"}, {"0", "BLOCK"}},
       kLine,
       {{"0", "ENDBLK"}, {"0", "ENDSEC"}},
-      entitiesSection({{"0", "INSERT"}, {"2", "B"}, {"10", "0"}, {"20", "0"}, {"0", "HATCH"},
-                       {"10", "0"}, {"20", "0"}, {"0", "POINT"}, {"10", "3"}, {"20", "4"}}),
+      entitiesSection({{"0", "INSERT"},
+                       {"2", "B"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"0", "HATCH"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"0", "POINT"},
+                       {"10", "3"},
+                       {"20", "4"}}),
   });
   const auto point = only<DXFPoint>(DXFParser().parse(dxfText(groups)));
   EXPECT_EQ(point.position, (DXFPoint3D{3, 4, 0}));
@@ -169,8 +189,8 @@ TEST(DXFParserTest, LinesCirclesArcsAndPoints) {
 }
 
 TEST(DXFParserTest, LightweightPolylines) {
-  const Groups base = {{"0", "LWPOLYLINE"}, {"90", "2"}, {"38", "1.5"}, {"10", "0"},
-                       {"20", "0"},         {"10", "10"}, {"20", "0"},  {"42", "1"}};
+  const Groups base = {{"0", "LWPOLYLINE"}, {"90", "2"},  {"38", "1.5"}, {"10", "0"},
+                       {"20", "0"},         {"10", "10"}, {"20", "0"},   {"42", "1"}};
   const auto open = only<DXFPolyline>(parseEntities(base));
   EXPECT_EQ(open.vertices, (std::vector<DXFPoint3D>{{0, 0, 1.5}, {10, 0, 1.5}}));
   EXPECT_EQ(open.bulges, (std::vector<double>{0, 1}));
@@ -188,21 +208,26 @@ TEST(DXFParserTest, LightweightPolylines) {
     EXPECT_EQ(only<DXFPolyline>(parseEntities(groups)).isClosed, c.closed);
   }
   // A vertex whose x does not convert is dropped; 20 and 42 before any 10 do nothing.
-  const auto dropped = only<DXFPolyline>(
-      parseEntities({{"0", "LWPOLYLINE"}, {"20", "9"}, {"42", "9"}, {"10", "0"}, {"20", "0"},
-                     {"10", "bad"}, {"20", "3"}, {"10", "1"}, {"20", "1"}, {"42", "no"}}));
+  const auto dropped = only<DXFPolyline>(parseEntities({{"0", "LWPOLYLINE"},
+                                                        {"20", "9"},
+                                                        {"42", "9"},
+                                                        {"10", "0"},
+                                                        {"20", "0"},
+                                                        {"10", "bad"},
+                                                        {"20", "3"},
+                                                        {"10", "1"},
+                                                        {"20", "1"},
+                                                        {"42", "no"}}));
   EXPECT_EQ(dropped.vertices, (std::vector<DXFPoint3D>{{0, 0, 0}, {1, 1, 0}}));
   EXPECT_EQ(dropped.bulges, (std::vector<double>{0, 0}));
   EXPECT_TRUE(parseEntities({{"0", "LWPOLYLINE"}, {"10", "0"}, {"20", "0"}}).isEmpty());
 }
 
 TEST(DXFParserTest, AnAbsurdVertexCountOnlyHints) {
-  auto groups = Groups{{"0", "LWPOLYLINE"},
-                       {"90", std::to_string(std::numeric_limits<std::int64_t>::max())},
-                       {"10", "0"},
-                       {"20", "0"},
-                       {"10", "1"},
-                       {"20", "0"}};
+  auto groups =
+      Groups{{"0", "LWPOLYLINE"}, {"90", std::to_string(std::numeric_limits<std::int64_t>::max())},
+             {"10", "0"},         {"20", "0"},
+             {"10", "1"},         {"20", "0"}};
   EXPECT_EQ(only<DXFPolyline>(parseEntities(groups)).vertices.size(), 2u);
 }
 
@@ -211,8 +236,11 @@ Groups vertexPolyline(const std::vector<std::pair<double, double>>& vertices,
   Groups groups{{"0", "POLYLINE"}, {"6", "hidden"}};
   if (flags) groups.push_back({"70", *flags});
   for (const auto& [x, y] : vertices) {
-    groups.insert(groups.end(), {{"0", "VERTEX"}, {"70", "32"}, {"10", std::to_string(x)},
-                                 {"20", std::to_string(y)}, {"42", "0.5"}});
+    groups.insert(groups.end(), {{"0", "VERTEX"},
+                                 {"70", "32"},
+                                 {"10", std::to_string(x)},
+                                 {"20", std::to_string(y)},
+                                 {"42", "0.5"}});
   }
   if (seqend) groups.push_back({"0", "SEQEND"});
   return groups;
@@ -227,7 +255,9 @@ TEST(DXFParserTest, VertexPolylinesAndTheirClosure) {
   };
   const Case cases[] = {
       {"gap 10.4 within 1.05 x the shortest step 10",
-       {{0, 0}, {10, 0}, {10, 10}, {0, 10.4}}, std::nullopt, true},
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10.4}},
+       std::nullopt,
+       true},
       {"gap 11 beyond it", {{0, 0}, {10, 0}, {10, 10}, {0, 11}}, std::nullopt, false},
       {"two vertices are open", {{0, 0}, {0, 0.0001}}, std::nullopt, false},
       {"flag 1 closes", {{0, 0}, {10, 0}, {10, 10}, {0, 11}}, "1", true},
@@ -261,17 +291,31 @@ TEST(DXFParserTest, VertexPolylineWithoutSeqendEndsAtTheNextEntity) {
 }
 
 TEST(DXFParserTest, Splines) {
-  const auto fitted = only<DXFSpline>(
-      parseEntities({{"0", "SPLINE"}, {"71", "2"}, {"11", "0"}, {"21", "0"}, {"11", "5"},
-                     {"21", "5"}, {"31", "1"}}));
+  const auto fitted = only<DXFSpline>(parseEntities({{"0", "SPLINE"},
+                                                     {"71", "2"},
+                                                     {"11", "0"},
+                                                     {"21", "0"},
+                                                     {"11", "5"},
+                                                     {"21", "5"},
+                                                     {"31", "1"}}));
   EXPECT_EQ(fitted.degree, 2);
   EXPECT_TRUE(fitted.controlPoints.empty());
   EXPECT_EQ(fitted.fitPoints, (std::vector<DXFPoint3D>{{0, 0, 0}, {5, 5, 1}}));
 
-  const auto full = only<DXFSpline>(parseEntities(
-      {{"0", "SPLINE"}, {"70", "11"}, {"40", "0"}, {"40", "bad"}, {"40", "1"}, {"41", "2"},
-       {"10", "0"}, {"20", "0"}, {"30", "2"}, {"10", "1"}, {"20", "bad"}, {"30", "9"},
-       {"10", "2"}, {"20", "2"}}));
+  const auto full = only<DXFSpline>(parseEntities({{"0", "SPLINE"},
+                                                   {"70", "11"},
+                                                   {"40", "0"},
+                                                   {"40", "bad"},
+                                                   {"40", "1"},
+                                                   {"41", "2"},
+                                                   {"10", "0"},
+                                                   {"20", "0"},
+                                                   {"30", "2"},
+                                                   {"10", "1"},
+                                                   {"20", "bad"},
+                                                   {"30", "9"},
+                                                   {"10", "2"},
+                                                   {"20", "2"}}));
   EXPECT_EQ(full.degree, 3);
   EXPECT_TRUE(full.isClosed);
   EXPECT_EQ(full.knots, (std::vector<double>{0, 1}));
@@ -279,34 +323,33 @@ TEST(DXFParserTest, Splines) {
   // The point whose y does not convert is lost, and so is the z that followed it.
   EXPECT_EQ(full.controlPoints, (std::vector<DXFPoint3D>{{0, 0, 2}, {2, 2, 0}}));
 
-  EXPECT_TRUE(
-      parseEntities({{"0", "SPLINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}})
-          .isEmpty());
+  EXPECT_TRUE(parseEntities({{"0", "SPLINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}})
+                  .isEmpty());
 }
 
 TEST(DXFParserTest, TextsAndMultilineTexts) {
-  const auto text = only<DXFText>(
-      parseEntities({{"0", "TEXT"}, {"10", "1"}, {"20", "2"}, {"1", "  Hello  "}}));
+  const auto text =
+      only<DXFText>(parseEntities({{"0", "TEXT"}, {"10", "1"}, {"20", "2"}, {"1", "  Hello  "}}));
   EXPECT_EQ(text.value, "Hello");
   EXPECT_EQ(text.height, 2.5);
   EXPECT_EQ(text.rotationDegrees, 0);
 
   const auto mtext = only<DXFText>(parseEntities({{"0", "MTEXT"},
-                                                   {"10", "0"},
-                                                   {"20", "0"},
-                                                   {"40", "7"},
-                                                   {"50", "90"},
-                                                   {"1", "end"},
-                                                   {"3", "one\\P"},
-                                                   {"3", "two\\\\P"}}));
+                                                  {"10", "0"},
+                                                  {"20", "0"},
+                                                  {"40", "7"},
+                                                  {"50", "90"},
+                                                  {"1", "end"},
+                                                  {"3", "one\\P"},
+                                                  {"3", "two\\\\P"}}));
   EXPECT_EQ(mtext.value, "one\ntwo\nend");
   EXPECT_EQ(mtext.height, 7);
   EXPECT_EQ(mtext.rotationDegrees, 90);
 
   // Blank text is kept with an empty value; missing text leaves the entity out.
-  EXPECT_EQ(only<DXFText>(parseEntities({{"0", "TEXT"}, {"10", "0"}, {"20", "0"}, {"1", "   "}}))
-                .value,
-            "");
+  EXPECT_EQ(
+      only<DXFText>(parseEntities({{"0", "TEXT"}, {"10", "0"}, {"20", "0"}, {"1", "   "}})).value,
+      "");
   EXPECT_TRUE(parseEntities({{"0", "TEXT"}, {"10", "0"}, {"20", "0"}}).isEmpty());
   EXPECT_TRUE(parseEntities({{"0", "MTEXT"}, {"10", "0"}, {"1", "x"}}).isEmpty());
 }
@@ -322,16 +365,24 @@ TEST(DXFParserTest, HeaderUnits) {
       {"a code outside the table", testing::headerWithUnits("99"), std::nullopt},
       {"no header", entitiesSection(kLine), std::nullopt},
       {"a code that is not an integer is passed over",
-       {{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$insunits"}, {"70", "mm"}, {"70", "6"},
+       {{"0", "SECTION"},
+        {"2", "HEADER"},
+        {"9", "$insunits"},
+        {"70", "mm"},
+        {"70", "6"},
         {"0", "ENDSEC"}},
        DXFUnits::meters},
       {"the scan stops at the next variable",
-       {{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"9", "$OTHER"}, {"70", "6"},
+       {{"0", "SECTION"},
+        {"2", "HEADER"},
+        {"9", "$INSUNITS"},
+        {"9", "$OTHER"},
+        {"70", "6"},
         {"0", "ENDSEC"}},
        std::nullopt},
       {"only the first header is searched",
-       testing::concat({{{"0", "SECTION"}, {"2", "HEADER"}, {"0", "ENDSEC"}},
-                        testing::headerWithUnits("4")}),
+       testing::concat(
+           {{{"0", "SECTION"}, {"2", "HEADER"}, {"0", "ENDSEC"}}, testing::headerWithUnits("4")}),
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -342,25 +393,29 @@ TEST(DXFParserTest, HeaderUnits) {
 
 TEST(DXFParserTest, LineTypeTable) {
   const auto document = DXFParser().parse(dxfText(testing::concat(
-      {testing::lineTypeTable({{"dashed", {"0.5", "-0.25"}},
-                               {"DASHED", {"1", "-0.5", "0", "junk"}},
-                               {"", {"1"}}}),
+      {testing::lineTypeTable(
+           {{"dashed", {"0.5", "-0.25"}}, {"DASHED", {"1", "-0.5", "0", "junk"}}, {"", {"1"}}}),
        entitiesSection(kLine)})));
   ASSERT_EQ(document.lineTypes.size(), 1u);
   const auto entry = document.lineTypes.at("DASHED");
   EXPECT_EQ(entry.name, "DASHED");
   EXPECT_EQ(entry.pattern, (std::vector<double>{1, -0.5, 0}));
   // LTYPE entries outside an LTYPE table do not count.
-  const auto outside = DXFParser().parse(dxfText(
-      {{"0", "SECTION"}, {"2", "TABLES"}, {"0", "TABLE"}, {"2", "LAYER"}, {"0", "LTYPE"},
-       {"2", "X"}, {"0", "ENDTAB"}, {"0", "ENDSEC"}}));
+  const auto outside = DXFParser().parse(dxfText({{"0", "SECTION"},
+                                                  {"2", "TABLES"},
+                                                  {"0", "TABLE"},
+                                                  {"2", "LAYER"},
+                                                  {"0", "LTYPE"},
+                                                  {"2", "X"},
+                                                  {"0", "ENDTAB"},
+                                                  {"0", "ENDSEC"}}));
   EXPECT_TRUE(outside.lineTypes.empty());
 }
 
 TEST(DXFParserTest, FilesAndTheirEncodings) {
   testing::TempFolder folder;
-  const std::string drawing = dxfText(
-      entitiesSection({{"0", "TEXT"}, {"10", "0"}, {"20", "0"}, {"1", "45\xB0 \xD8"}}));
+  const std::string drawing =
+      dxfText(entitiesSection({{"0", "TEXT"}, {"10", "0"}, {"20", "0"}, {"1", "45\xB0 \xD8"}}));
   // Windows-1252 bytes read as Latin-1 rather than failing the file.
   EXPECT_EQ(only<DXFText>(DXFParser().parse(folder.write("latin1.dxf", drawing))).value,
             "45\xC2\xB0 \xC3\x98");

@@ -182,7 +182,8 @@ double referenceBasis(double t, std::size_t i, std::size_t p, const std::vector<
   const double a = k[i + p] - k[i];
   const double b = k[i + p + 1] - k[i + 1];
   const double left = a == 0 ? 0 : (t - k[i]) / a * referenceBasis(t, i, p - 1, k, last);
-  const double right = b == 0 ? 0 : (k[i + p + 1] - t) / b * referenceBasis(t, i + 1, p - 1, k, last);
+  const double right =
+      b == 0 ? 0 : (k[i + p + 1] - t) / b * referenceBasis(t, i + 1, p - 1, k, last);
   return left + right;
 }
 
@@ -217,7 +218,7 @@ TEST(DXFTessellationTest, SpanEvaluationMatchesTheDefinition) {
     SCOPED_TRACE(trial);
     DXFSpline spline;
     const std::size_t n = 2 + static_cast<std::size_t>(random() % 7);  // 2 … 8
-    spline.degree = static_cast<std::int64_t>(random() % 5);          // 0 … 4
+    spline.degree = static_cast<std::int64_t>(random() % 5);           // 0 … 4
     const auto p = static_cast<std::size_t>(std::max<std::int64_t>(1, spline.degree));
     for (std::size_t i = 0; i < n; ++i)
       spline.controlPoints.push_back({coordinate(random), coordinate(random), coordinate(random)});
@@ -251,8 +252,8 @@ TEST(DXFTessellationTest, SpanEvaluationMatchesTheDefinition) {
       expectNear((*actual)[i], expected[i], 1e-12);
     for (double t : {spline.knots[p], spline.knots[n], 0.37}) {
       for (std::size_t i = 0; i < n; ++i) {
-        EXPECT_DOUBLE_EQ(bsplineBasis(t, static_cast<std::int64_t>(i),
-                                      static_cast<std::int64_t>(p), spline.knots, true),
+        EXPECT_DOUBLE_EQ(bsplineBasis(t, static_cast<std::int64_t>(i), static_cast<std::int64_t>(p),
+                                      spline.knots, true),
                          referenceBasis(t, i, p, spline.knots, true));
       }
     }
