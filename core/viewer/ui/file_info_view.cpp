@@ -1,5 +1,6 @@
 #include "core/viewer/ui/file_info_view.h"
 
+#include "core/viewer/ui/info/dxf_info_view.h"
 #include "core/viewer/ui/stl_info_view.h"
 
 namespace vf {
@@ -16,7 +17,7 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
     case Case::obj:
       return std::make_unique<STLInfoView>(*info.asSTL());
     case Case::dxf:
-      break;
+      return std::make_unique<DXFInfoView>(*info.asDXF());
     case Case::asc:
       break;
     case Case::ply:
