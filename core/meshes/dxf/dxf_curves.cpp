@@ -15,11 +15,26 @@ DXFPoint3D onCircle(const DXFPoint3D& c, double r, double radians) {
   return {c.x + r * std::cos(radians), c.y + r * std::sin(radians), c.z};
 }
 
+// cos and sin of 0, 5, …, 360 degrees, computed once: the same values each circle would get.
+struct UnitCircle {
+  double cos[73];
+  double sin[73];
+  UnitCircle() {
+    for (int k = 0; k <= 72; ++k) {
+      cos[k] = std::cos(5.0 * k * kDegrees);
+      sin[k] = std::sin(5.0 * k * kDegrees);
+    }
+  }
+};
+
 std::vector<DXFPoint3D> circlePoints(const DXFCircle& circle) {
+  static const UnitCircle unit;
+  const DXFPoint3D& c = circle.center;
+  const double r = circle.radius;
   std::vector<DXFPoint3D> points;
   points.reserve(73);
   for (int k = 0; k <= 72; ++k)
-    points.push_back(onCircle(circle.center, circle.radius, 5.0 * k * kDegrees));
+    points.push_back({c.x + r * unit.cos[k], c.y + r * unit.sin[k], c.z});
   return points;
 }
 

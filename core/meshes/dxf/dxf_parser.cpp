@@ -15,23 +15,23 @@ namespace {
 
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF\r\n";
 
-// The text's groups must not outlive it; the three walks run while it is alive.
-DXFDocument parseWithoutCarriageReturns(std::string_view text) {
-  const auto groups = dxf::readGroups(text);
-  DXFDocument document;
-  document.lineTypes = dxf::readLineTypes(groups);
-  document.units = dxf::readUnits(groups);
-  document.entities = dxf::readEntities(groups);
-  return document;
-}
-
-void removeCarriageReturns(std::string& text) {
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-}
-
-// The bytes without carriage returns, compacted in place; answers the new length.
-std::size_t removeCarriageReturns(char* data, std::size_t size) {
-  return static_cast<std::size_t>(std::remove(data, data + size, '\r') - data);
+// One pass over the groups (carriage returns are removed from the text in place) feeding the
+// three walks, each group with the one after it.
+DXFDocument parseInPlace(std::span<char> text) {
+  dxf::GroupReader reader(text);
+  dxf::LineTypeWalk lineTypes;
+  dxf::UnitsWalk units;
+  dxf::EntityWalk entities;
+  auto group = reader.next();
+  while (group) {
+    const auto next = reader.next();
+    const dxf::DXFGroup* ahead = next ? &*next : nullptr;
+    lineTypes.feed(*group, ahead);
+    units.feed(*group, ahead);
+    entities.feed(*group, ahead);
+    group = next;
+  }
+  return {entities.finish(), lineTypes.finish(), units.finish()};
 }
 
 // Most drawings are plain ASCII: skip to the first byte with the high bit set, eight at a time.
@@ -55,10 +55,8 @@ bool isUtf8(std::string_view bytes) {
 }  // namespace
 
 DXFDocument DXFParser::parse(std::string_view text) const {
-  if (text.find('\r') == std::string_view::npos) return parseWithoutCarriageReturns(text);
   std::string copy(text);
-  removeCarriageReturns(copy);
-  return parseWithoutCarriageReturns(copy);
+  return parseInPlace(copy);
 }
 
 DXFDocument DXFParser::parse(const Url& url) const {
@@ -72,13 +70,11 @@ DXFDocument DXFParser::parse(const Url& url) const {
   const std::string_view body = text::stripUtf8ByteOrderMark(raw);
   if (isUtf8(body)) {
     // Parse in the file's own buffer: no copy of a large drawing.
-    char* const start = data + (body.data() - raw.data());
-    return parseWithoutCarriageReturns({start, removeCarriageReturns(start, body.size())});
+    return parseInPlace({data + (body.data() - raw.data()), body.size()});
   }
   std::string decoded = text::latin1ToUtf8(body);
   bytes = {};
-  removeCarriageReturns(decoded);
-  return parseWithoutCarriageReturns(decoded);
+  return parseInPlace(decoded);
 }
 
 }  // namespace vf

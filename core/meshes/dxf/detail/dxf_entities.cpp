@@ -165,37 +165,9 @@ std::optional<DXFEntity> readEntity(std::string_view upperType, GroupRun groups)
   return std::nullopt;
 }
 
-VertexPolylineRead readVertexPolyline(GroupRun groups, std::size_t start) {
-  const std::size_t count = groups.size();
-  const std::size_t headerEnd = nextEntityStart(groups, start + 1);
-  if (headerEnd == count) return {std::nullopt, count};
-  const GroupRun header = groups.subspan(start + 1, headerEnd - (start + 1));
-
-  std::vector<DXFPoint3D> vertices;
-  std::vector<double> bulges;
-  std::size_t i = headerEnd;
-  while (i < count) {
-    const DXFGroup& group = groups[i];
-    if (group.code != 0) {
-      i += 1;
-    } else if (isKeyword(group.value(), "VERTEX")) {
-      const std::size_t end = nextEntityStart(groups, i + 1);
-      const GroupRun vertex = groups.subspan(i + 1, end - (i + 1));
-      const auto x = realValue(10, vertex);
-      const auto y = realValue(20, vertex);
-      if (x && y) {
-        vertices.push_back({*x, *y, realValue(30, vertex).value_or(0.0)});
-        bulges.push_back(realValue(42, vertex).value_or(0.0));
-      }
-      i = end;
-    } else {
-      // SEQEND closes the list; any other entity ends it and is read next.
-      if (isKeyword(group.value(), "SEQEND")) i += 1;
-      break;
-    }
-  }
-  if (vertices.size() < 2) return {std::nullopt, i};
-
+std::optional<DXFEntity> makeVertexPolyline(GroupRun header, std::vector<DXFPoint3D> vertices,
+                                            std::vector<double> bulges) {
+  if (vertices.size() < 2) return std::nullopt;
   bool closed = false;
   if (const auto flags = integerValue(70, header)) {
     closed = (*flags & 1) != 0;
@@ -204,44 +176,105 @@ VertexPolylineRead readVertexPolyline(GroupRun groups, std::size_t start) {
         std::hypot(vertices.back().x - vertices.front().x, vertices.back().y - vertices.front().y);
     closed = gap <= 1.05 * shortestStep(vertices);
   }
-  return {DXFPolyline(std::move(vertices), std::move(bulges), closed, lineTypeName(header)), i};
+  return DXFPolyline(std::move(vertices), std::move(bulges), closed, lineTypeName(header));
 }
 
-std::vector<DXFEntity> readEntities(GroupRun groups) {
-  std::vector<DXFEntity> entities;
-  bool inEntities = false;
-  const std::size_t count = groups.size();
-  std::size_t i = 0;
-  while (i < count) {
-    const DXFGroup& group = groups[i];
-    if (group.code != 0) {
-      i += 1;
-    } else if (isKeyword(group.value(), "SECTION")) {
-      if (i + 1 == count) break;
-      inEntities = groups[i + 1].code == 2 && isKeyword(groups[i + 1].value(), "ENTITIES");
-      i += 1;
-    } else if (isKeyword(group.value(), "ENDSEC")) {
-      inEntities = false;
-      i += 1;
-    } else if (!inEntities) {
-      i += 1;
-    } else if (isKeyword(group.value(), "POLYLINE")) {
-      auto read = readVertexPolyline(groups, i);
-      if (read.entity) entities.push_back(std::move(*read.entity));
-      i = read.next;
-    } else {
-      const std::size_t end = nextEntityStart(groups, i + 1);
-      // No kind read here has a longer name; longer values need no upper-cased copy.
-      if (group.value().size() <= kLongestKindName) {
-        const std::string type = upperASCII(group.value());
-        if (auto entity = readEntity(type, groups.subspan(i + 1, end - (i + 1)))) {
-          entities.push_back(std::move(*entity));
-        }
+void EntityWalk::feed(const DXFGroup& group, const DXFGroup* next) {
+  switch (mode_) {
+    case Mode::entity:
+      if (group.code != 0) {
+        run_.push_back(group);
+        return;
       }
-      i = end;
-    }
+      finishEntity();
+      break;
+    case Mode::polylineHeader:
+    case Mode::vertex:
+    case Mode::vertices:
+      if (group.code != 0) {
+        if (mode_ == Mode::polylineHeader) run_.push_back(group);
+        if (mode_ == Mode::vertex) vertexRun_.push_back(group);
+        return;
+      }
+      if (mode_ == Mode::vertex) finishVertex();
+      if (isKeyword(group.value(), "VERTEX")) {
+        mode_ = Mode::vertex;
+        vertexRun_.clear();
+        return;
+      }
+      // SEQEND closes the list; any other entity ends it and is read next.
+      finishPolyline();
+      if (isKeyword(group.value(), "SEQEND")) return;
+      break;
+    case Mode::sections:
+      break;
   }
-  return entities;
+  feedSections(group, next);
+}
+
+void EntityWalk::feedSections(const DXFGroup& group, const DXFGroup* next) {
+  if (group.code != 0) return;
+  const std::string_view value = group.value();
+  if (isKeyword(value, "SECTION")) {
+    inEntities_ = next && next->code == 2 && isKeyword(next->value(), "ENTITIES");
+  } else if (isKeyword(value, "ENDSEC")) {
+    inEntities_ = false;
+  } else if (!inEntities_) {
+    return;
+  } else if (isKeyword(value, "POLYLINE")) {
+    mode_ = Mode::polylineHeader;
+    run_.clear();
+    vertices_.clear();
+    bulges_.clear();
+  } else {
+    mode_ = Mode::entity;
+    run_.clear();
+    // No kind read here has a longer name; longer values need no upper-cased copy.
+    type_ = value.size() <= kLongestKindName ? upperASCII(value) : std::string();
+  }
+}
+
+void EntityWalk::finishEntity() {
+  mode_ = Mode::sections;
+  if (auto entity = readEntity(type_, run_)) entities_.push_back(std::move(*entity));
+}
+
+void EntityWalk::finishVertex() {
+  mode_ = Mode::vertices;
+  const auto x = realValue(10, vertexRun_);
+  const auto y = realValue(20, vertexRun_);
+  if (!x || !y) return;
+  vertices_.push_back({*x, *y, realValue(30, vertexRun_).value_or(0.0)});
+  bulges_.push_back(realValue(42, vertexRun_).value_or(0.0));
+}
+
+void EntityWalk::finishPolyline() {
+  mode_ = Mode::sections;
+  auto entity = makeVertexPolyline(run_, std::move(vertices_), std::move(bulges_));
+  vertices_.clear();
+  bulges_.clear();
+  if (entity) entities_.push_back(std::move(*entity));
+}
+
+std::vector<DXFEntity> EntityWalk::finish() {
+  switch (mode_) {
+    case Mode::entity:
+      finishEntity();
+      break;
+    case Mode::polylineHeader:  // a POLYLINE without any entity after its header
+      mode_ = Mode::sections;
+      break;
+    case Mode::vertex:
+      finishVertex();
+      finishPolyline();
+      break;
+    case Mode::vertices:
+      finishPolyline();
+      break;
+    case Mode::sections:
+      break;
+  }
+  return std::move(entities_);
 }
 
 }  // namespace vf::dxf

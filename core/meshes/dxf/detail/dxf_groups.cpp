@@ -1,6 +1,7 @@
 #include "core/meshes/dxf/detail/dxf_groups.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/meshes/dxf/dxf_parse_error.h"
@@ -36,7 +37,6 @@ char32_t codePointAt(std::string_view text, std::size_t position, std::size_t& n
 }
 
 std::int32_t codeOfLine(std::string_view line) {
-  // The common code lines are a few digits, perhaps right-aligned with spaces.
   const auto code = decimalInteger(trimSpacesAndTabs(line));
   if (!code) throw DXFParseError(DXFParseError::Case::malformedCodePair);
   if (*code < std::numeric_limits<std::int32_t>::min() ||
@@ -46,38 +46,116 @@ std::int32_t codeOfLine(std::string_view line) {
   return static_cast<std::int32_t>(*code);
 }
 
-const char* findLineFeed(const char* from, const char* end) {
-  return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+// Code lines are nearly always a few ASCII digits, perhaps padded with spaces: read those
+// directly, and anything else by the general rule.
+std::int32_t fastCodeOfLine(std::string_view line) {
+  std::size_t first = 0;
+  std::size_t last = line.size();
+  while (first < last && (line[first] == ' ' || line[first] == '\t'))
+    ++first;
+  while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t'))
+    --last;
+  std::size_t i = first;
+  const bool negative = i < last && line[i] == '-';
+  if (i < last && (line[i] == '-' || line[i] == '+')) ++i;
+  if (i == last || last - i > 9) return codeOfLine(line);
+  std::int32_t value = 0;
+  for (; i < last; ++i) {
+    const char c = line[i];
+    if (c < '0' || c > '9') return codeOfLine(line);
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+struct Line {
+  char* start;
+  std::size_t size;
+  bool endsWithLineFeed;
+};
+
+static_assert(std::endian::native == std::endian::little, "the line scan reads words");
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// High bit set in each byte of `word` that equals `byte` (exact, no false positives).
+std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+std::uint64_t load(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The slow form of takeLine for a line with a carriage return before its end: squeezes the
+// carriage returns out in place.
+Line takeLineWithCarriageReturns(char* start, char*& p, char* end) {
+  char* out = p;
+  while (p != end && *p != '\n') {
+    if (*p != '\r') *out++ = *p;
+    ++p;
+  }
+  const bool terminated = p != end;
+  if (terminated) ++p;
+  return {start, static_cast<std::size_t>(out - start), terminated};
+}
+
+// The line at `p` without its carriage returns, and `p` moved past its line feed. Lines end
+// in a line feed, often after one carriage return; both are found a word at a time.
+Line takeLine(char*& p, char* end) {
+  char* const start = p;
+  while (true) {
+    char* stop = nullptr;
+    if (end - p >= 8) {
+      const std::uint64_t word = load(p);
+      const std::uint64_t hits = bytesEqual(word, '\n') | bytesEqual(word, '\r');
+      if (hits == 0) {
+        p += 8;
+        continue;
+      }
+      stop = p + std::countr_zero(hits) / 8;  // little-endian: the first byte has the low bits
+    } else {
+      stop = p;
+      while (stop != end && *stop != '\n' && *stop != '\r')
+        ++stop;
+      if (stop == end) {
+        p = end;
+        return {start, static_cast<std::size_t>(end - start), false};
+      }
+    }
+    if (*stop == '\n') {
+      p = stop + 1;
+      return {start, static_cast<std::size_t>(stop - start), true};
+    }
+    if (stop + 1 != end && stop[1] == '\n') {  // CR LF
+      p = stop + 2;
+      return {start, static_cast<std::size_t>(stop - start), true};
+    }
+    p = stop;
+    return takeLineWithCarriageReturns(start, p, end);
+  }
 }
 
 }  // namespace
 
-std::vector<DXFGroup> readGroups(std::string_view text) {
-  std::vector<DXFGroup> groups;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  // Lines are the line feeds plus one; pairs need at least two lines.
-  const auto lineFeeds = static_cast<std::size_t>(std::count(begin, end, '\n'));
-  if (lineFeeds == 0) return groups;
-  groups.reserve((lineFeeds + 1) / 2);
-
-  const char* line = begin;
-  while (true) {
-    const char* codeEnd = findLineFeed(line, end);
-    if (codeEnd == nullptr) break;  // an unpaired last line
-    const std::int32_t code = codeOfLine({line, static_cast<std::size_t>(codeEnd - line)});
-    const char* value = codeEnd + 1;
-    const char* valueEnd = findLineFeed(value, end);
-    const char* stop = valueEnd == nullptr ? end : valueEnd;
-    const auto size = static_cast<std::uint64_t>(stop - value);
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-      throw DXFParseError(DXFParseError::Case::unreadableFile);
-    }
-    groups.push_back({value, static_cast<std::uint32_t>(size), code});
-    if (valueEnd == nullptr) break;
-    line = valueEnd + 1;
+std::optional<DXFGroup> GroupReader::next() {
+  if (done_) return std::nullopt;
+  const Line code = takeLine(p_, end_);
+  if (!code.endsWithLineFeed) {  // an unpaired last line
+    done_ = true;
+    return std::nullopt;
   }
-  return groups;
+  const std::int32_t number = fastCodeOfLine({code.start, code.size});
+  const Line value = takeLine(p_, end_);
+  if (value.size > std::numeric_limits<std::uint32_t>::max()) {
+    throw DXFParseError(DXFParseError::Case::unreadableFile);
+  }
+  if (!value.endsWithLineFeed) done_ = true;
+  return DXFGroup{value.start, static_cast<std::uint32_t>(value.size), number};
 }
 
 std::string_view trimSpacesAndTabs(std::string_view text) {
@@ -190,13 +268,6 @@ std::vector<DXFPoint3D> pointList(std::int32_t x, std::int32_t y, std::int32_t z
   }
   flush();
   return points;
-}
-
-std::size_t nextEntityStart(GroupRun groups, std::size_t from) {
-  for (std::size_t i = from; i < groups.size(); ++i) {
-    if (groups[i].code == 0) return i;
-  }
-  return groups.size();
 }
 
 }  // namespace vf::dxf

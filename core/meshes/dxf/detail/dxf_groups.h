@@ -30,11 +30,23 @@ inline constexpr std::int32_t kUnmatchableCode = std::numeric_limits<std::int32_
 
 using GroupRun = std::span<const DXFGroup>;
 
-// The pairs of lines of a text without carriage returns: lines split at line feeds, taken two
-// by two, an unpaired last line ignored. Throws DXFParseError::malformedCodePair for a code
-// line that is not a decimal integer once spaces and tabs are trimmed. A single line of 4 GiB
-// or more fails with DXFParseError::unreadableFile (values are stored with 32-bit sizes).
-std::vector<DXFGroup> readGroups(std::string_view text);
+// The groups of a text, one at a time: every carriage return removed (in place, so the
+// text changes wherever it holds one), lines split at line feeds and taken two by two, an
+// unpaired last line ignored. The groups point into the text, which must outlive them.
+class GroupReader {
+ public:
+  explicit GroupReader(std::span<char> text) : p_(text.data()), end_(p_ + text.size()) {}
+
+  // The next group, or nothing at the end. Throws DXFParseError::malformedCodePair for a code
+  // line that is not a decimal integer once spaces and tabs are trimmed, and
+  // DXFParseError::unreadableFile for a value line of 4 GiB or more (sizes are 32-bit).
+  std::optional<DXFGroup> next();
+
+ private:
+  char* p_;
+  char* end_;
+  bool done_ = false;
+};
 
 // The text without spaces and tabs (tab and the Unicode space separators) at either end.
 std::string_view trimSpacesAndTabs(std::string_view text);
@@ -63,8 +75,5 @@ std::string lineTypeName(GroupRun groups);
 // Points from repeated coordinate groups: each x group starts a point, y and z fill it in;
 // a point is kept once it has x and y (z defaults to 0).
 std::vector<DXFPoint3D> pointList(std::int32_t x, std::int32_t y, std::int32_t z, GroupRun groups);
-
-// The index of the first code-0 group at or after `from`, or groups.size().
-std::size_t nextEntityStart(GroupRun groups, std::size_t from);
 
 }  // namespace vf::dxf

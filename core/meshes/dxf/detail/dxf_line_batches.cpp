@@ -1,61 +1,65 @@
 #include "core/meshes/dxf/detail/dxf_line_batches.h"
 
 #include <cstring>
-#include <limits>
 
 namespace vf::dxf {
-
-float toFloat(double value) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  if (value > kLargest) return std::numeric_limits<float>::infinity();
-  if (value < -kLargest) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
 
 LineBatches::LineBatches(scene::Node& root, std::shared_ptr<scene::Material> material,
                          std::size_t batchVertices)
     : root_(root), material_(std::move(material)), batchVertices_(batchVertices) {}
 
+namespace {
+
+std::byte* put(std::byte* out, const DXFPoint3D& p) {
+  const float xyz[3] = {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
+  std::memcpy(out, xyz, sizeof xyz);
+  return out + sizeof xyz;
+}
+
+std::byte* put(std::byte* out, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t pair[2] = {a, b};
+  std::memcpy(out, pair, sizeof pair);
+  return out + sizeof pair;
+}
+
+}  // namespace
+
 void LineBatches::addPath(std::span<const DXFPoint3D> points, bool closed) {
-  prepare(points.size());
-  if (points.empty()) return;
-  const std::uint32_t first = pushVertex(points[0]);
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const std::uint32_t index = pushVertex(points[i]);
-    pushLine(index - 1, index);
-  }
-  if (closed && points.size() >= 2) pushLine(static_cast<std::uint32_t>(vertexCount_ - 1), first);
+  const std::size_t count = points.size();
+  const std::size_t lines = count < 2 ? 0 : closed ? count : count - 1;
+  auto [vertex, line, first] = prepare(count, lines);
+  for (const auto& p : points)
+    vertex = put(vertex, p);
+  for (std::uint32_t i = 0; i + 1 < count; ++i)
+    line = put(line, first + i, first + i + 1);
+  if (lines == count && count >= 2) put(line, first + static_cast<std::uint32_t>(count - 1), first);
 }
 
 void LineBatches::addSegments(std::span<const DXFDashSegment> segments) {
-  prepare(segments.size() * 2);
-  for (const auto& [start, end] : segments)
-    pushLine(pushVertex(start), pushVertex(end));
+  auto [vertex, line, first] = prepare(segments.size() * 2, segments.size());
+  for (const auto& [start, end] : segments) {
+    vertex = put(put(vertex, start), end);
+    line = put(line, first, first + 1);
+    first += 2;
+  }
 }
 
-void LineBatches::prepare(std::size_t vertexCount) {
+LineBatches::Room LineBatches::prepare(std::size_t vertexCount, std::size_t lineCount) {
   // An entity is never split: one that does not fit starts a new node (alone when it is larger
   // than a whole batch).
   if (node_ && vertexCount_ > 0 && vertexCount_ + vertexCount > batchVertices_) finish();
-  if (node_) return;
-  node_ = scene::Node::make("DXFGeometry");
-  root_.addChildNode(node_);
-  ++nodes_;
-}
-
-std::uint32_t LineBatches::pushVertex(const DXFPoint3D& p) {
-  const float xyz[3] = {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
-  const std::size_t at = vertices_.size();
-  vertices_.resize(at + sizeof xyz);
-  std::memcpy(vertices_.data() + at, xyz, sizeof xyz);
-  return static_cast<std::uint32_t>(vertexCount_++);
-}
-
-void LineBatches::pushLine(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t pair[2] = {a, b};
-  const std::size_t at = indices_.size();
-  indices_.resize(at + sizeof pair);
-  std::memcpy(indices_.data() + at, pair, sizeof pair);
+  if (!node_) {
+    node_ = scene::Node::make("DXFGeometry");
+    root_.addChildNode(node_);
+    ++nodes_;
+  }
+  const std::size_t vertexBytes = vertices_.size();
+  const std::size_t lineBytes = indices_.size();
+  vertices_.resize(vertexBytes + vertexCount * 3 * sizeof(float));
+  indices_.resize(lineBytes + lineCount * 2 * sizeof(std::uint32_t));
+  const auto first = static_cast<std::uint32_t>(vertexCount_);
+  vertexCount_ += vertexCount;
+  return {vertices_.data() + vertexBytes, indices_.data() + lineBytes, first};
 }
 
 void LineBatches::finish() {

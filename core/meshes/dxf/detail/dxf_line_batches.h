@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -17,7 +18,12 @@ namespace vf::dxf {
 
 // A coordinate as a 32-bit float; beyond the float range it becomes an infinity (which the
 // bounding boxes skip) rather than an undefined conversion.
-float toFloat(double value);
+inline float toFloat(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (value > kLargest) return std::numeric_limits<float>::infinity();
+  if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 class LineBatches {
  public:
@@ -35,9 +41,14 @@ class LineBatches {
   std::size_t nodeCount() const { return nodes_; }
 
  private:
-  void prepare(std::size_t vertexCount);
-  std::uint32_t pushVertex(const DXFPoint3D& p);
-  void pushLine(std::uint32_t a, std::uint32_t b);
+  // Makes room for the vertices and lines of one entity in the open node (opening one when
+  // needed) and answers where they go.
+  struct Room {
+    std::byte* vertex;
+    std::byte* line;
+    std::uint32_t firstIndex;
+  };
+  Room prepare(std::size_t vertexCount, std::size_t lineCount);
 
   scene::Node& root_;
   std::shared_ptr<scene::Material> material_;

@@ -9,78 +9,80 @@ bool isCodeZero(const DXFGroup& group, std::string_view keyword) {
   return group.code == 0 && isKeyword(group.value(), keyword);
 }
 
-// The group after `i` names this section or table kind (code 2).
-bool nextNames(GroupRun groups, std::size_t i, std::string_view kind) {
-  return groups[i + 1].code == 2 && isKeyword(groups[i + 1].value(), kind);
+// The group after a SECTION or TABLE names this kind (code 2).
+bool names(const DXFGroup& next, std::string_view kind) {
+  return next.code == 2 && isKeyword(next.value(), kind);
 }
 
 }  // namespace
 
-std::map<std::string, DXFLineType> readLineTypes(GroupRun groups) {
-  std::map<std::string, DXFLineType> lineTypes;
-  bool inTables = false;
-  bool inLineTypeTable = false;
-  const std::size_t count = groups.size();
-  std::size_t i = 0;
-  while (i < count) {
-    const DXFGroup& group = groups[i];
-    const bool hasNext = i + 1 < count;
-    if (hasNext && isCodeZero(group, "SECTION")) {
-      inTables = nextNames(groups, i, "TABLES");
-      inLineTypeTable = inLineTypeTable && inTables;
-      i += 2;
-    } else if (isCodeZero(group, "ENDSEC")) {
-      inTables = false;
-      inLineTypeTable = false;
-      i += 1;
-    } else if (!inTables) {
-      i += 1;
-    } else if (hasNext && isCodeZero(group, "TABLE")) {
-      inLineTypeTable = nextNames(groups, i, "LTYPE");
-      i += 2;
-    } else if (isCodeZero(group, "ENDTAB")) {
-      inLineTypeTable = false;
-      i += 1;
-    } else if (inLineTypeTable && isCodeZero(group, "LTYPE")) {
-      const std::size_t end = nextEntityStart(groups, i + 1);
-      const GroupRun entry = groups.subspan(i + 1, end - (i + 1));
-      if (const auto name = groupValue(2, entry); name && !name->empty()) {
-        std::string key = upperASCII(*name);
-        lineTypes.insert_or_assign(key, DXFLineType{key, realValues(49, entry)});
-      }
-      i = end;
-    } else {
-      i += 1;
+void LineTypeWalk::feed(const DXFGroup& group, const DXFGroup* next) {
+  if (collecting_) {
+    if (group.code != 0) {
+      entry_.push_back(group);
+      return;
     }
+    record();
   }
-  return lineTypes;
+  if (skipNext_) {
+    skipNext_ = false;
+  } else if (next && isCodeZero(group, "SECTION")) {
+    inTables_ = names(*next, "TABLES");
+    inLineTypeTable_ = inLineTypeTable_ && inTables_;
+    skipNext_ = true;
+  } else if (isCodeZero(group, "ENDSEC")) {
+    inTables_ = false;
+    inLineTypeTable_ = false;
+  } else if (!inTables_) {
+    return;
+  } else if (next && isCodeZero(group, "TABLE")) {
+    inLineTypeTable_ = names(*next, "LTYPE");
+    skipNext_ = true;
+  } else if (isCodeZero(group, "ENDTAB")) {
+    inLineTypeTable_ = false;
+  } else if (inLineTypeTable_ && isCodeZero(group, "LTYPE")) {
+    collecting_ = true;
+    entry_.clear();
+  }
 }
 
-std::optional<DXFUnits> readUnits(GroupRun groups) {
-  bool inHeader = false;
-  const std::size_t count = groups.size();
-  std::size_t i = 0;
-  while (i < count) {
-    const DXFGroup& group = groups[i];
-    if (i + 1 < count && isCodeZero(group, "SECTION")) {
-      inHeader = nextNames(groups, i, "HEADER");
-      i += 2;
-      continue;
-    }
-    if (inHeader && isCodeZero(group, "ENDSEC")) return std::nullopt;
-    if (inHeader && group.code == 9 && isKeyword(group.value(), "$INSUNITS")) {
-      for (std::size_t j = i + 1; j < count; ++j) {
-        const DXFGroup& candidate = groups[j];
-        if (candidate.code == 9 || isCodeZero(candidate, "ENDSEC")) break;
-        if (candidate.code != 70) continue;
-        const auto trimmed = text::trimWhitespaceAndNewlines(candidate.value());
-        if (trimmed.empty()) continue;
-        if (const auto code = decimalInteger(trimmed)) return dxfUnits(*code);
+void LineTypeWalk::record() {
+  collecting_ = false;
+  if (const auto name = groupValue(2, entry_); name && !name->empty()) {
+    std::string key = upperASCII(*name);
+    lineTypes_.insert_or_assign(key, DXFLineType{key, realValues(49, entry_)});
+  }
+}
+
+std::map<std::string, DXFLineType> LineTypeWalk::finish() {
+  if (collecting_) record();
+  return std::move(lineTypes_);
+}
+
+void UnitsWalk::feed(const DXFGroup& group, const DXFGroup* next) {
+  if (done_) return;
+  if (scanning_) {
+    if (group.code == 9 || isCodeZero(group, "ENDSEC")) {
+      scanning_ = false;
+    } else if (group.code == 70) {
+      const auto trimmed = text::trimWhitespaceAndNewlines(group.value());
+      if (const auto code = trimmed.empty() ? std::nullopt : decimalInteger(trimmed)) {
+        units_ = dxfUnits(*code);
+        done_ = true;
+        return;
       }
     }
-    i += 1;
   }
-  return std::nullopt;
+  if (skipNext_) {
+    skipNext_ = false;
+  } else if (next && isCodeZero(group, "SECTION")) {
+    inHeader_ = names(*next, "HEADER");
+    skipNext_ = true;
+  } else if (inHeader_ && isCodeZero(group, "ENDSEC")) {
+    done_ = true;  // only the first HEADER section is searched
+  } else if (inHeader_ && group.code == 9 && isKeyword(group.value(), "$INSUNITS")) {
+    scanning_ = true;
+  }
 }
 
 }  // namespace vf::dxf

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
+#include "core/meshes/dxf/detail/dxf_groups.h"
 #include "platform/io/read_file.h"
 #include "tests/core/meshes/dxf/dxf_fixtures.h"
 
@@ -51,6 +53,54 @@ TEST(DXFParserTest, CarriageReturnsAreRemovedWherePresent) {
   auto inside = kLine;
   inside[1].second = "1\r0";
   EXPECT_EQ(only<DXFLine>(parseEntities(inside)).start.x, 10);
+}
+
+// The line rule as written: every carriage return removed, lines split at line feeds, paired.
+std::optional<std::vector<std::pair<std::int64_t, std::string>>> referenceGroups(std::string text) {
+  std::erase(text, '\r');
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+    lines.push_back(text.substr(start, at - start));
+  lines.push_back(text.substr(start));
+  std::vector<std::pair<std::int64_t, std::string>> groups;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const auto code = dxf::decimalInteger(dxf::trimSpacesAndTabs(lines[i]));
+    if (!code) return std::nullopt;
+    // Codes beyond 32 bits are kept as one that matches nothing.
+    const bool inRange = *code >= std::numeric_limits<std::int32_t>::min() &&
+                         *code <= std::numeric_limits<std::int32_t>::max();
+    groups.emplace_back(inRange ? *code : dxf::kUnmatchableCode, lines[i + 1]);
+  }
+  return groups;
+}
+
+TEST(DXFParserTest, GroupsFollowTheLineRuleWhereverCarriageReturnsStand) {
+  std::mt19937 random(7);
+  const char alphabet[] = {'1', '2', ' ', '\r', '\n', '\n', 'x', '\r'};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string text;
+    const auto length = random() % 48;
+    for (std::size_t i = 0; i < length; ++i)
+      text += alphabet[random() % sizeof alphabet];
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const auto expected = referenceGroups(text);
+    std::string buffer = text;
+    try {
+      std::vector<dxf::DXFGroup> groups;
+      dxf::GroupReader reader(buffer);
+      while (const auto group = reader.next())
+        groups.push_back(*group);
+      ASSERT_TRUE(expected.has_value());
+      ASSERT_EQ(groups.size(), expected->size());
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].code, (*expected)[i].first);
+        EXPECT_EQ(groups[i].value(), (*expected)[i].second);
+      }
+    } catch (const DXFParseError&) {
+      EXPECT_FALSE(expected.has_value());
+    }
+  }
 }
 
 TEST(DXFParserTest, LinesArePairedAndAnUnpairedLastLineIsIgnored) {

@@ -1,0 +1,1 @@
+vf_add_fuzzer(dxf_parse_fuzz SOURCES dxf_parse_fuzz.cpp LIBS vf_core_meshes_dxf)
