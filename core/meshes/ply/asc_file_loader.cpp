@@ -2,6 +2,7 @@
 
 #include "core/meshes/ply/asc_model_file_type.h"
 #include "core/meshes/ply/asc_point_cloud_node.h"
+#include "core/meshes/ply/detail/body_columns.h"
 #include "core/meshes/ply/detail/file_bytes.h"
 #include "core/meshes/ply/detail/text_scan.h"
 #include "core/meshes/ply/text_encoding_error.h"
@@ -20,10 +21,9 @@ ASCFileInfo makeASCFileInfo(const ASCParseResult& parsed) {
   ASCFileInfo info;
   info.pointCount = static_cast<std::int64_t>(parsed.points.size());
   if (!parsed.points.empty()) {
-    const scene::Vec3 extent = parsed.maxCorner - parsed.minCorner;  // in 32-bit floats
-    info.boundsWidth = extent.x;
-    info.boundsHeight = extent.y;
-    info.boundsDepth = extent.z;
+    info.boundsWidth = meshes::detail::extent(parsed.minCorner.x, parsed.maxCorner.x);
+    info.boundsHeight = meshes::detail::extent(parsed.minCorner.y, parsed.maxCorner.y);
+    info.boundsDepth = meshes::detail::extent(parsed.minCorner.z, parsed.maxCorner.z);
   }
   info.hasColor = parsed.hasColor;
   info.hasNormals = parsed.hasNormals;

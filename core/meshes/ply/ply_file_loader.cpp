@@ -1,5 +1,6 @@
 #include "core/meshes/ply/ply_file_loader.h"
 
+#include "core/meshes/ply/detail/body_columns.h"
 #include "core/meshes/ply/detail/file_bytes.h"
 #include "core/meshes/ply/ply_model_file_type.h"
 #include "core/meshes/ply/ply_scene_nodes.h"
@@ -18,10 +19,9 @@ PLYFileInfo makePLYFileInfo(const PLYParser::ParsedBody& body) {
   info.pointCount = body.vertexCount;
   info.faceCount = static_cast<std::int64_t>(body.faceIndices.size() / 3);
   if (body.hasBounds()) {
-    const scene::Vec3 extent = body.boundsMax - body.boundsMin;  // in 32-bit floats
-    info.boundsWidth = extent.x;
-    info.boundsHeight = extent.y;
-    info.boundsDepth = extent.z;
+    info.boundsWidth = meshes::detail::extent(body.boundsMin.x, body.boundsMax.x);
+    info.boundsHeight = meshes::detail::extent(body.boundsMin.y, body.boundsMax.y);
+    info.boundsDepth = meshes::detail::extent(body.boundsMin.z, body.boundsMax.z);
   }
   info.hasColor = body.hasColor;
   info.hasNormals = body.hasNormals;

@@ -27,6 +27,13 @@ struct Bounds {
   }
 };
 
+// max - min as the panels show it: subtracted in 32-bit floats, or in doubles where the float
+// difference of two finite coordinates overflows.
+inline double extent(float min, float max) {
+  const float difference = max - min;
+  return std::isfinite(difference) ? difference : static_cast<double>(max) - min;
+}
+
 inline constexpr std::uint8_t kHasNormal = 1;
 inline constexpr std::uint8_t kHasColor = 2;
 

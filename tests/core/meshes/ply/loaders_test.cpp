@@ -142,6 +142,13 @@ TEST(ASCFileLoaderTest, CloudsOfEachLayout) {
   }
 }
 
+TEST(ASCFileLoaderTest, ExtentsBeyondTheFloatRangeStayFinite) {
+  const TemporaryFile file("wide.asc", "-3e38 0 0\n3e38 1 0\n");
+  const auto info = *load(ASCFileLoader(), file).fileInfo->asASC();
+  EXPECT_DOUBLE_EQ(*info.boundsWidth, 2 * static_cast<double>(3e38f));
+  EXPECT_EQ(*info.boundsHeight, 1.0);
+}
+
 TEST(ASCFileLoaderTest, ObjectColourShowsGreyUntilSwitched) {
   const TemporaryFile file("red.asc", "0 0 0 255 0 0\n1 1 1 255 0 0\n");
   const auto result = load(ASCFileLoader(), file, ColorMode::objectColor);
