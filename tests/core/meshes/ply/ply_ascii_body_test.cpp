@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/meshes/ply/detail/ascii_body.h"
 #include "core/meshes/ply/ply_parser.h"
 #include "tests/core/meshes/ply/ply_test_files.h"
 
@@ -173,6 +174,52 @@ TEST(PLYASCIIBodyTest, EncodingsAndLineEnds) {
   EXPECT_EQ(parsePLY(header + "0 0 0\r1 0 0\r\n2 0 0").body.vertexCount, 3);
   EXPECT_EQ(parsePLY(header + "\xC2\xA0" "0 0 0\xC2\xA0\n1 0 0\n2 0 0\n").body.vertexCount, 3);
   EXPECT_EQ(parsePLY(header + "\xA0" "0 0 0\n1 0 0\x85" "2 0 0\n").body.vertexCount, 3);
+}
+
+TEST(PLYASCIIBodyTest, PiecesOnThePoolReadLikeOneSequence) {
+  // Every kind of line the reader meets, many times over, with a lost vertex line, blank lines,
+  // all three line ends, an element between vertices and faces and a face on a lost vertex.
+  std::string vertices;
+  std::string faces;
+  constexpr int kVertices = 3000;
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < kVertices; ++i) {
+    const char* end = ends[i % 3];
+    if (i % 97 == 5) vertices += "  \t " + std::string(end);
+    if (i % 101 == 7) {
+      vertices += "lost line" + std::string(end);
+    } else if (i % 3 == 0) {
+      vertices += std::to_string(i) + " " + std::to_string(-i) + " 1 0 0 1 10 20 30" + end;
+    } else {
+      vertices += std::to_string(i) + ".5 2 " + std::to_string(i % 7) + end;
+    }
+    faces += "3 " + std::to_string(i) + " " + std::to_string((i + 1) % kVertices) + " " +
+             std::to_string((i + 2) % kVertices) + (i % 11 == 0 ? " 9" : "") + end;
+  }
+  const auto file = plyHeader({"element vertex " + std::to_string(kVertices), "property float x",
+                               "property float y", "property float z", "property float nx",
+                               "property float ny", "property float nz", "property uchar red",
+                               "property uchar green", "property uchar blue", "element edge 2",
+                               "property int a", "property int b",
+                               "element face " + std::to_string(kVertices),
+                               "property list uchar int vertex_indices"}) +
+                    vertices + "0 1\n\n1 2\n" + faces;
+  const auto bytes = testing::bytesOf(file);
+  const auto header = PLYParser::parseHeader(bytes);
+  const std::string_view body(file.data() + header.bodyOffset, file.size() - header.bodyOffset);
+  const auto sequential = meshes::detail::readASCIIBodySequential(
+      body, meshes::detail::TextEncoding::ascii, header);
+  ASSERT_GT(sequential.faceIndices.size(), 1000u);
+  ASSERT_FALSE(sequential.vertexFlags.empty());  // some vertices without normals
+  for (const std::size_t pieces : {1u, 2u, 7u, 64u, 5000u}) {
+    const auto chunked = meshes::detail::readASCIIBodyInChunks(body, header, pieces);
+    EXPECT_EQ(chunked.vertices(), sequential.vertices()) << pieces;
+    EXPECT_EQ(chunked.faceIndices, sequential.faceIndices) << pieces;
+    EXPECT_EQ(chunked.boundsMin, sequential.boundsMin) << pieces;
+    EXPECT_EQ(chunked.boundsMax, sequential.boundsMax) << pieces;
+    EXPECT_EQ(chunked.hasNormals, sequential.hasNormals) << pieces;
+    EXPECT_EQ(chunked.hasColor, sequential.hasColor) << pieces;
+  }
 }
 
 }  // namespace
