@@ -6,12 +6,12 @@
 // At the end: time ratios (ours / assimp, ours / reading the bytes) and the peak memory of one
 // load of each file, measured in a child process so that the loads do not share a peak.
 
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <assimp/Importer.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -42,8 +42,7 @@ struct Inputs {
 };
 
 std::string meshHeader(const char* format, int vertices, int faces) {
-  return "ply\nformat " + std::string(format) + " 1.0\nelement vertex " +
-         std::to_string(vertices) +
+  return "ply\nformat " + std::string(format) + " 1.0\nelement vertex " + std::to_string(vertices) +
          "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\n"
          "property uchar green\nproperty uchar blue\nelement face " +
          std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
@@ -197,7 +196,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+    for (const auto& run : runs)
+      seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
   }
   std::map<std::string, double> seconds;
 };

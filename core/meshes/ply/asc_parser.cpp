@@ -14,9 +14,11 @@ using meshes::detail::TextEncoding;
 
 // As the PLY text body reads numbers: infinities, not-a-number and values out of range are
 // not numbers.
-constexpr text::RealParseOptions kRealOptions{
-    .allowLeadingPlus = true, .allowNonFinite = false, .allowOverflow = false,
-    .allowUnderflow = true, .allowHexFloat = true};
+constexpr text::RealParseOptions kRealOptions{.allowLeadingPlus = true,
+                                              .allowNonFinite = false,
+                                              .allowOverflow = false,
+                                              .allowUnderflow = true,
+                                              .allowHexFloat = true};
 
 // Ten fields tell "more than nine" from nine; no layout uses more.
 constexpr std::size_t kMostFields = 10;
@@ -43,9 +45,11 @@ std::size_t splitAt(std::string_view line, IsSeparator isSeparator, Fields& fiel
 // dropped.
 std::size_t splitFields(std::string_view line, Fields& fields) {
   if (line.find(',') != std::string_view::npos) {
-    return splitAt(line, [](char c) { return c == ','; }, fields);
+    return splitAt(
+        line, [](char c) { return c == ','; }, fields);
   }
-  return splitAt(line, [](char c) { return c == ' ' || c == '\t'; }, fields);
+  return splitAt(
+      line, [](char c) { return c == ' ' || c == '\t'; }, fields);
 }
 
 std::size_t requiredFields(ASCColumnLayout layout) {

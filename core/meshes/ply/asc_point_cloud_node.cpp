@@ -29,12 +29,14 @@ PLYParser::ParsedBody bodyOf(std::span<const ASCPoint> points, bool hasColor, bo
   body.hasNormals = hasNormals && !points.empty();
   body.hasColor = hasColor && !points.empty();
   if (body.hasNormals) {
-    body.normals =
-        column<3>(points, [](const ASCPoint& p) { return std::array{p.nx, p.ny, p.nz}; });
+    body.normals = column<3>(points, [](const ASCPoint& p) {
+      return std::array{p.nx, p.ny, p.nz};
+    });
   }
   if (body.hasColor) {
-    body.colors =
-        column<4>(points, [](const ASCPoint& p) { return std::array{p.r, p.g, p.b, 1.0f}; });
+    body.colors = column<4>(points, [](const ASCPoint& p) {
+      return std::array{p.r, p.g, p.b, 1.0f};
+    });
   }
   for (const auto& p : points) {
     body.boundsMin = glm::min(body.boundsMin, scene::Vec3(p.x, p.y, p.z));
@@ -47,8 +49,8 @@ PLYParser::ParsedBody bodyOf(std::span<const ASCPoint> points, bool hasColor, bo
 
 ASCPointCloudNode makeASCPointCloudNode(std::span<const ASCPoint> points, bool hasColor,
                                         bool hasNormals, ColorMode colorMode) {
-  auto cloud = makePointCloudNode(bodyOf(points, hasColor, hasNormals),
-                                  colorMode == ColorMode::fullColor);
+  auto cloud =
+      makePointCloudNode(bodyOf(points, hasColor, hasNormals), colorMode == ColorMode::fullColor);
   return {std::move(cloud.node), std::move(cloud.colorEntry)};
 }
 

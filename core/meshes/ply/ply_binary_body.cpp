@@ -78,7 +78,9 @@ std::uint64_t loadListCount(const std::byte* p, int width) {
   return loadLittleEndian<std::uint8_t>(p);
 }
 
-std::uint64_t listCountBytes(int width) { return width == 4 ? 4 : width == 2 ? 2 : 1; }
+std::uint64_t listCountBytes(int width) {
+  return width == 4 ? 4 : width == 2 ? 2 : 1;
+}
 
 bool widthsKnown(const PLYParser::Element& element) {
   return std::all_of(element.properties.begin(), element.properties.end(), [](const auto& p) {
@@ -222,8 +224,7 @@ Bounds decodeVertices(const std::byte* block, std::uint64_t stride, const Vertex
     }
     std::memcpy(out.positions + i * sizeof position, position, sizeof position);
     if (out.normals) {
-      const float normal[3] = {read(record, plan.nx), read(record, plan.ny),
-                               read(record, plan.nz)};
+      const float normal[3] = {read(record, plan.nx), read(record, plan.ny), read(record, plan.nz)};
       std::memcpy(out.normals + i * sizeof normal, normal, sizeof normal);
     }
     if (out.colors) {
@@ -247,9 +248,8 @@ std::byte* bytesOf(const std::shared_ptr<scene::ByteBuffer>& buffer) {
 // Large blocks are decoded in slices on the pool; the result is the same either way.
 constexpr std::uint64_t kVerticesPerSlice = std::uint64_t{1} << 18;
 
-PLYParser::ParsedBody readFixedVertices(const PLYParser::VertexLayout& layout,
-                                        std::uint64_t stride, std::uint64_t count,
-                                        Cursor& cursor) {
+PLYParser::ParsedBody readFixedVertices(const PLYParser::VertexLayout& layout, std::uint64_t stride,
+                                        std::uint64_t count, Cursor& cursor) {
   const VertexPlan plan = planFor(layout, scalarOffsets(layout.properties));
   auto positions = floatColumn(count, 3);
   auto normals = plan.normal ? floatColumn(count, 3) : nullptr;
@@ -265,8 +265,8 @@ PLYParser::ParsedBody readFixedVertices(const PLYParser::VertexLayout& layout,
     std::vector<Bounds> sliceBounds(slices);
     concurrency::parallelFor(slices, [&](std::size_t s) {
       const std::uint64_t begin = s * kVerticesPerSlice;
-      sliceBounds[s] =
-          decodeVertices(block, stride, plan, begin, std::min(count, begin + kVerticesPerSlice), out);
+      sliceBounds[s] = decodeVertices(block, stride, plan, begin,
+                                      std::min(count, begin + kVerticesPerSlice), out);
     });
     for (const auto& slice : sliceBounds)
       bounds.include(slice);
@@ -283,8 +283,8 @@ PLYParser::ParsedBody readWalkedVertices(const PLYParser::Element& element,
   // Every record holds at least one list count byte.
   meshes::detail::BodyAppender appender(
       plan.normal, plan.color,
-      static_cast<std::int64_t>(std::min<std::uint64_t>(
-          static_cast<std::uint64_t>(element.count), cursor.remaining())));
+      static_cast<std::int64_t>(
+          std::min<std::uint64_t>(static_cast<std::uint64_t>(element.count), cursor.remaining())));
   std::vector<std::uint64_t> offsets(element.properties.size());
   for (std::int64_t i = 0; i < element.count; ++i) {
     Cursor record = cursor;

@@ -93,8 +93,8 @@ PLYParser::FaceLayout faceLayoutOf(const PLYParser::Element& face) {
     return p.isList && (p.name == "vertex_indices" || p.name == "vertex_index");
   });
   if (named == properties.end()) {
-    named = std::find_if(properties.begin(), properties.end(),
-                         [](const auto& p) { return p.isList; });
+    named =
+        std::find_if(properties.begin(), properties.end(), [](const auto& p) { return p.isList; });
   }
   if (named != properties.end()) {
     layout.listIndex = named - properties.begin();
@@ -121,14 +121,14 @@ std::optional<PLYParser::Property::ScalarType> PLYParser::Property::scalarType(
     ScalarType type;
   };
   static constexpr Name kNames[] = {
-      {"char", ScalarType::int8},       {"int8", ScalarType::int8},
-      {"uchar", ScalarType::uint8},     {"uint8", ScalarType::uint8},
-      {"short", ScalarType::int16},     {"int16", ScalarType::int16},
-      {"ushort", ScalarType::uint16},   {"uint16", ScalarType::uint16},
-      {"int", ScalarType::int32},       {"int32", ScalarType::int32},
-      {"uint", ScalarType::uint32},     {"uint32", ScalarType::uint32},
-      {"float", ScalarType::float32},   {"float32", ScalarType::float32},
-      {"double", ScalarType::float64},  {"float64", ScalarType::float64},
+      {"char", ScalarType::int8},      {"int8", ScalarType::int8},
+      {"uchar", ScalarType::uint8},    {"uint8", ScalarType::uint8},
+      {"short", ScalarType::int16},    {"int16", ScalarType::int16},
+      {"ushort", ScalarType::uint16},  {"uint16", ScalarType::uint16},
+      {"int", ScalarType::int32},      {"int32", ScalarType::int32},
+      {"uint", ScalarType::uint32},    {"uint32", ScalarType::uint32},
+      {"float", ScalarType::float32},  {"float32", ScalarType::float32},
+      {"double", ScalarType::float64}, {"float64", ScalarType::float64},
   };
   for (const auto& name : kNames) {
     if (name.word == typeName) return name.type;
@@ -169,14 +169,14 @@ PLYParser::VertexLayout::VertexLayout(std::int64_t vertexCount, std::vector<Prop
     const auto type = *properties[static_cast<std::size_t>(ri)].type;
     colorIsFloat = type == ScalarType::float32 || type == ScalarType::float64;
   }
-  hasListProperty = std::any_of(properties.begin(), properties.end(),
-                                [](const Property& p) { return p.isList; });
+  hasListProperty =
+      std::any_of(properties.begin(), properties.end(), [](const Property& p) { return p.isList; });
 }
 
 PLYParser::ParsedHeader PLYParser::parseHeader(std::span<const std::byte> data) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  const std::size_t marker = bytes.size() < kMarker.size() ? std::string_view::npos
-                                                           : bytes.find(kMarker);
+  const std::size_t marker =
+      bytes.size() < kMarker.size() ? std::string_view::npos : bytes.find(kMarker);
   if (marker == std::string_view::npos) throw PLYParseError::invalidHeader();
 
   // A leading UTF-8 byte-order mark is not part of the first line.

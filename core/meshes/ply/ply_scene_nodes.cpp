@@ -14,8 +14,8 @@ using scene::GeometrySource;
 std::shared_ptr<const GeometrySource> floatSource(std::shared_ptr<const scene::ByteBuffer> data,
                                                   scene::Semantic semantic, std::int64_t count,
                                                   int components) {
-  return std::make_shared<const GeometrySource>(std::move(data), semantic, count, true,
-                                                components, 4, 0, components * 4);
+  return std::make_shared<const GeometrySource>(std::move(data), semantic, count, true, components,
+                                                4, 0, components * 4);
 }
 
 // The columns of the body as sources: positions, normals when present, colours when present.
@@ -84,8 +84,8 @@ PLYNode makePointCloudNode(const PLYParser::ParsedBody& body, bool fullColor) {
   points->minimumPointScreenSpaceRadius = 1;
   points->maximumPointScreenSpaceRadius = 1;
   const auto model = body.hasNormals ? scene::LightingModel::phong : scene::LightingModel::constant;
-  auto plain = makeGeometry(sources.objectColor(), points, pointMaterial(model, Color::grey(2.0 / 3.0)),
-                            body);
+  auto plain = makeGeometry(sources.objectColor(), points,
+                            pointMaterial(model, Color::grey(2.0 / 3.0)), body);
   if (!sources.colors) return withGeometries(std::move(plain), nullptr, false);
   auto colored =
       makeGeometry(sources.fullColor(), points, pointMaterial(model, Color::grey(1.0)), body);
@@ -98,9 +98,9 @@ PLYNode makeMeshNode(const PLYParser::ParsedBody& body) {
   const auto* indexBytes = reinterpret_cast<const std::byte*>(body.faceIndices.data());
   auto indices = std::make_shared<const scene::ByteBuffer>(
       indexBytes, indexBytes + body.faceIndices.size() * sizeof(std::int32_t));
-  auto triangles = std::make_shared<GeometryElement>(
-      std::move(indices), scene::PrimitiveType::triangles,
-      static_cast<std::int64_t>(body.faceIndices.size() / 3), 4);
+  auto triangles =
+      std::make_shared<GeometryElement>(std::move(indices), scene::PrimitiveType::triangles,
+                                        static_cast<std::int64_t>(body.faceIndices.size() / 3), 4);
   auto plain = makeGeometry(sources.objectColor(), triangles, makeDefaultPLYMaterial(), body);
   if (!sources.colors) return withGeometries(std::move(plain), nullptr, false);
   auto material = scene::Material::make();
@@ -111,7 +111,9 @@ PLYNode makeMeshNode(const PLYParser::ParsedBody& body) {
   return withGeometries(std::move(plain), std::move(colored), true);
 }
 
-std::shared_ptr<scene::Material> makeDefaultPLYMaterial() { return makeDefaultModelMaterial(); }
+std::shared_ptr<scene::Material> makeDefaultPLYMaterial() {
+  return makeDefaultModelMaterial();
+}
 
 PLYScene makePLYScene(const PLYParser::ParsedBody& body, ColorMode colorMode) {
   if (body.vertexCount == 0) throw SceneError(SceneError::Case::noRenderableGeometry);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/meshes/ply/asc_model_file_type.h"
 #include "core/meshes/dxf_model_file_type.h"
+#include "core/meshes/ply/asc_model_file_type.h"
 #include "core/meshes/ply/ply_model_file_type.h"
 #include "core/threemf/threemf_model_file_type.h"
 #include "core/xcs/xcs_model_file_type.h"

@@ -109,8 +109,8 @@ struct VertexSlots {
       const float color[4] = {v.r, v.g, v.b, 1.0f};
       std::memcpy(colors->data() + slot * sizeof color, color, sizeof color);
     }
-    flags[slot] = static_cast<std::uint8_t>((v.hasNormal ? kHasNormal : 0) |
-                                            (v.hasColor ? kHasColor : 0));
+    flags[slot] =
+        static_cast<std::uint8_t>((v.hasNormal ? kHasNormal : 0) | (v.hasColor ? kHasColor : 0));
   }
 
   // Moves the vertices of readable lines together; answers the line-to-vertex map.
@@ -152,8 +152,8 @@ PLYParser::ParsedBody readASCIIBodyInChunks(std::string_view text,
                                             const PLYParser::ParsedHeader& header,
                                             std::size_t chunks) {
   auto pieces = cutIntoPieces(text, std::max<std::size_t>(chunks, 1));
-  concurrency::parallelFor(pieces.size(),
-                           [&](std::size_t i) { pieces[i].records = countRecordLines(pieces[i].text); });
+  concurrency::parallelFor(
+      pieces.size(), [&](std::size_t i) { pieces[i].records = countRecordLines(pieces[i].text); });
   std::int64_t totalRecords = 0;
   for (auto& piece : pieces) {
     piece.firstRecord = totalRecords;
@@ -214,7 +214,7 @@ PLYParser::ParsedBody readASCIIBodyInChunks(std::string_view text,
                      reader.read(line, vertexLines, fileToBody, pieceFaces[i]);
                    });
     });
-      std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+    std::vector<std::size_t> offsets(pieces.size() + 1, 0);
     for (std::size_t i = 0; i < pieces.size(); ++i)
       offsets[i + 1] = offsets[i] + pieceFaces[i].size();
     faces.resize(offsets.back());

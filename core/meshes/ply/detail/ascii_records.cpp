@@ -10,9 +10,11 @@
 namespace vf::meshes::detail {
 namespace {
 
-constexpr text::RealParseOptions kRealOptions{
-    .allowLeadingPlus = true, .allowNonFinite = false, .allowOverflow = false,
-    .allowUnderflow = true, .allowHexFloat = true};
+constexpr text::RealParseOptions kRealOptions{.allowLeadingPlus = true,
+                                              .allowNonFinite = false,
+                                              .allowOverflow = false,
+                                              .allowUnderflow = true,
+                                              .allowHexFloat = true};
 
 // Moves past a list's count token and its items; false when the line ends first or the count
 // is not a whole number.
@@ -102,8 +104,7 @@ void VertexLineReader::mapTokens(std::string_view line) {
   for (std::int64_t i = 0; i < neededProperties_; ++i) {
     if (!reader.next(token)) return;
     propertyTokens_.push_back(token);
-    if (layout_.properties[static_cast<std::size_t>(i)].isList &&
-        !skipListItems(token, reader)) {
+    if (layout_.properties[static_cast<std::size_t>(i)].isList && !skipListItems(token, reader)) {
       return;
     }
   }
@@ -116,8 +117,7 @@ std::optional<float> VertexLineReader::value(std::int64_t property) const {
   return parseCoordinate(propertyTokens_[static_cast<std::size_t>(property)]);
 }
 
-bool VertexLineReader::triple(std::int64_t a, std::int64_t b, std::int64_t c,
-                              float* out) const {
+bool VertexLineReader::triple(std::int64_t a, std::int64_t b, std::int64_t c, float* out) const {
   const auto va = value(a);
   if (!va) return false;
   const auto vb = value(b);

@@ -47,8 +47,8 @@ void BodyAppender::append(const PLYVertex& v) {
     withColor_ += v.hasColor ? 1 : 0;
   }
   if (normals_ || colors_) {
-    flags_.push_back(static_cast<std::uint8_t>((v.hasNormal ? kHasNormal : 0) |
-                                               (v.hasColor ? kHasColor : 0)));
+    flags_.push_back(
+        static_cast<std::uint8_t>((v.hasNormal ? kHasNormal : 0) | (v.hasColor ? kHasColor : 0)));
   }
   bounds_.include(v.x, v.y, v.z);
   ++count_;
@@ -62,8 +62,8 @@ PLYParser::ParsedBody BodyAppender::finish(std::vector<std::int32_t> faceIndices
   if (hasColor) trim(colors_);
   auto body = makeBody(count_, positions_, hasNormals ? normals_ : nullptr,
                        hasColor ? colors_ : nullptr, bounds_, std::move(faceIndices));
-  const bool uniform = (withNormal_ == 0 || withNormal_ == count_) &&
-                       (withColor_ == 0 || withColor_ == count_);
+  const bool uniform =
+      (withNormal_ == 0 || withNormal_ == count_) && (withColor_ == 0 || withColor_ == count_);
   if (!uniform) body.vertexFlags = std::move(flags_);
   return body;
 }

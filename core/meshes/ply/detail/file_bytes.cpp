@@ -85,7 +85,9 @@ FileBytes FileBytes::read(const std::filesystem::path& path, std::uint64_t maxBy
   return result;
 }
 
-FileBytes::FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+FileBytes::FileBytes(FileBytes&& other) noexcept {
+  *this = std::move(other);
+}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this == &other) return *this;
@@ -98,7 +100,9 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   return *this;
 }
 
-FileBytes::~FileBytes() { release(); }
+FileBytes::~FileBytes() {
+  release();
+}
 
 void FileBytes::release() noexcept {
   if (mapped_ && data_ != nullptr) {

@@ -24,12 +24,12 @@ inline std::size_t blankAt(const char* p, const char* end, TextEncoding encoding
   const auto at = [&](std::ptrdiff_t i) {
     return end - p > i ? static_cast<unsigned char>(p[i]) : 0u;
   };
-  if (c == 0xC2) return at(1) == 0xA0 ? 2 : 0;                        // U+00A0
-  if (c == 0xE1) return at(1) == 0x9A && at(2) == 0x80 ? 3 : 0;       // U+1680
-  if (c == 0xE3) return at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;       // U+3000
+  if (c == 0xC2) return at(1) == 0xA0 ? 2 : 0;                   // U+00A0
+  if (c == 0xE1) return at(1) == 0x9A && at(2) == 0x80 ? 3 : 0;  // U+1680
+  if (c == 0xE3) return at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;  // U+3000
   if (c != 0xE2) return 0;
   if (at(1) == 0x80) return at(2) >= 0x80 && (at(2) <= 0x8A || at(2) == 0xAF) ? 3 : 0;
-  return at(1) == 0x81 && at(2) == 0x9F ? 3 : 0;                      // U+205F
+  return at(1) == 0x81 && at(2) == 0x9F ? 3 : 0;  // U+205F
 }
 
 // The byte length of the blank that ends just before `end` (and starts at or after `begin`),

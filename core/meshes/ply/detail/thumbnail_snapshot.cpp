@@ -7,9 +7,8 @@
 
 namespace vf::meshes::detail {
 
-std::optional<image::Image> snapshotThumbnail(const scene::Scene& scene,
-                                              const scene::Node& camera, Size canvasSize,
-                                              double scale) {
+std::optional<image::Image> snapshotThumbnail(const scene::Scene& scene, const scene::Node& camera,
+                                              Size canvasSize, double scale) {
   try {
     auto& renderer = render::OffscreenRenderer::shared();
     const int maximum = renderer.maximumPixelSize();

@@ -10,9 +10,15 @@ namespace {
 
 using Layout = ASCColumnLayout;
 
-std::array<float, 3> position(const ASCPoint& p) { return {p.x, p.y, p.z}; }
-std::array<float, 3> color(const ASCPoint& p) { return {p.r, p.g, p.b}; }
-std::array<float, 3> normal(const ASCPoint& p) { return {p.nx, p.ny, p.nz}; }
+std::array<float, 3> position(const ASCPoint& p) {
+  return {p.x, p.y, p.z};
+}
+std::array<float, 3> color(const ASCPoint& p) {
+  return {p.r, p.g, p.b};
+}
+std::array<float, 3> normal(const ASCPoint& p) {
+  return {p.nx, p.ny, p.nz};
+}
 
 TEST(ASCParserTest, FieldSeparators) {
   struct Row {
@@ -20,10 +26,11 @@ TEST(ASCParserTest, FieldSeparators) {
     std::size_t points;
   };
   const Row rows[] = {
-      {"1 2 3", 1},       {"1,2,3", 1},        {"1, 2, 3", 1},    {"  1   2  3  ", 1},
-      {"1\t2\t3", 1},     // tab-separated exports are read like space-separated ones
-      {"1,,2,,3", 1},     {"\t1 \t2\t 3\t", 1}, {"1 2", 0},        {"1, 2 3", 0},
-      {"1 2 3,", 0},      // a comma makes commas the only separator
+      {"1 2 3", 1},        {"1,2,3", 1},         {"1, 2, 3", 1},
+      {"  1   2  3  ", 1}, {"1\t2\t3", 1},  // tab-separated exports are read like space-separated
+                                            // ones
+      {"1,,2,,3", 1},      {"\t1 \t2\t 3\t", 1}, {"1 2", 0},
+      {"1, 2 3", 0},       {"1 2 3,", 0},  // a comma makes commas the only separator
       {"1; 2; 3", 0},
   };
   for (const auto& row : rows) {
@@ -49,7 +56,7 @@ TEST(ASCParserTest, LayoutComesFromTheFirstUsableLine) {
       {"0 0 0 0.0 0.0 1.0\n1 1 1 0 1 0\n", Layout::xyzNormal, 2},
       {"1 2 3 4 5 6 7 8 9 10\n", Layout::undetermined, 0},
       {"# comment\n// another\n0 0 0 1 2 3 4 5 6\n", Layout::nineColumns, 1},
-      {"1 2 3\n1 2 3 4 5 6\n", Layout::xyz, 2},           // extra fields are ignored
+      {"1 2 3\n1 2 3 4 5 6\n", Layout::xyz, 2},  // extra fields are ignored
   };
   for (const auto& row : rows) {
     const auto parsed = parseASCPoints(row.text);
@@ -96,12 +103,14 @@ TEST(ASCParserTest, NineColumnOrders) {
 
 TEST(ASCParserTest, LinesThatAreSkipped) {
   const auto parsed = parseASCPoints(
-      "\xEF\xBB\xBF" "1 1 1\n"  // a byte-order mark before the first point
+      "\xEF\xBB\xBF"
+      "1 1 1\n"  // a byte-order mark before the first point
       "# 5 5 5\n// 5 5 5\n"
       "1 2 x\n"
       "nan 0 0\n1e39 0 0\ninf 0 0\n"
       "-2 +3 0x1p2\r\n"
-      "\xC2\xA0" "4 4 4\xE2\x80\x83\n"  // Unicode blanks around the line
+      "\xC2\xA0"
+      "4 4 4\xE2\x80\x83\n"  // Unicode blanks around the line
       "5 5 5");
   ASSERT_EQ(parsed.points.size(), 4u);
   EXPECT_EQ(position(parsed.points[1]), (std::array{-2.f, 3.f, 4.f}));

@@ -56,17 +56,17 @@ TEST(PLYFileLoaderTest, MeshWithoutColours) {
 }
 
 TEST(PLYFileLoaderTest, ColouredCloudSwitchesColourModesInPlace) {
-  const TemporaryFile file("cloud.ply", plyHeader({"format binary_little_endian 1.0",
-                                                   "element vertex 2", "property float x",
-                                                   "property float y", "property float z",
-                                                   "property uchar red", "property uchar green",
-                                                   "property uchar blue"}) +
-                                            testing::LittleEndian()
-                                                .put<float>({0, 0, 0})
-                                                .put<std::uint8_t>({255, 0, 0})
-                                                .put<float>({1, 1, 1})
-                                                .put<std::uint8_t>({0, 255, 0})
-                                                .text());
+  const TemporaryFile file(
+      "cloud.ply",
+      plyHeader({"format binary_little_endian 1.0", "element vertex 2", "property float x",
+                 "property float y", "property float z", "property uchar red",
+                 "property uchar green", "property uchar blue"}) +
+          testing::LittleEndian()
+              .put<float>({0, 0, 0})
+              .put<std::uint8_t>({255, 0, 0})
+              .put<float>({1, 1, 1})
+              .put<std::uint8_t>({0, 255, 0})
+              .text());
   const auto result = load(PLYFileLoader(), file, ColorMode::objectColor);
   EXPECT_TRUE(result.capabilities->supportsColorModes);
   EXPECT_TRUE(result.fileInfo->asPLY()->isPointCloud());
@@ -109,10 +109,10 @@ TEST(PLYFileLoaderTest, LargeFilesAreMappedAndReadAlike) {
   testing::LittleEndian records;
   for (int i = 0; i < kCount; ++i)
     records.put<float>({static_cast<float>(i), 0, 0});
-  const TemporaryFile file("line.ply", plyHeader({"format binary_little_endian 1.0",
-                                                  "element vertex 100000", "property float x",
-                                                  "property float y", "property float z"}) +
-                                           records.text());
+  const TemporaryFile file("line.ply",
+                           plyHeader({"format binary_little_endian 1.0", "element vertex 100000",
+                                      "property float x", "property float y", "property float z"}) +
+                               records.text());
   const auto info = *load(PLYFileLoader(), file).fileInfo->asPLY();
   EXPECT_EQ(info.pointCount, kCount);
   EXPECT_EQ(*info.boundsWidth, kCount - 1);

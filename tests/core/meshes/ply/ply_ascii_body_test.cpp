@@ -15,15 +15,14 @@ using ::testing::IsEmpty;
 using testing::parsePLY;
 using testing::plyHeader;
 
-const std::string kSevenVertices =
-    "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n";
+const std::string kSevenVertices = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n";
 
 std::vector<std::int32_t> facesOf(std::string_view faceLines, int faceCount) {
-  const auto file = plyHeader({"format ascii 1.0", "element vertex 7", "property float x",
-                               "property float y", "property float z",
-                               "element face " + std::to_string(faceCount),
-                               "property list uchar int vertex_indices"}) +
-                    kSevenVertices + std::string(faceLines);
+  const auto file =
+      plyHeader({"format ascii 1.0", "element vertex 7", "property float x", "property float y",
+                 "property float z", "element face " + std::to_string(faceCount),
+                 "property list uchar int vertex_indices"}) +
+      kSevenVertices + std::string(faceLines);
   return parsePLY(file).body.faceIndices;
 }
 
@@ -38,10 +37,10 @@ TEST(PLYASCIIBodyTest, FaceLines) {
       {"2 0 1", {}},                      // fewer than three indices
       {"3 0 1 7", {}},                    // index 7 names no vertex
       {"3 0 1 -1", {}},
-      {"3 0 1", {}},                      // fewer tokens than the count declares
-      {"3 0 1 2 9 9", {0, 1, 2}},         // extra tokens are ignored
+      {"3 0 1", {}},               // fewer tokens than the count declares
+      {"3 0 1 2 9 9", {0, 1, 2}},  // extra tokens are ignored
       {"+3 0 +1 2", {0, 1, 2}},
-      {"3 0 1 2.0", {}},                  // not a whole number: two indices only
+      {"3 0 1 2.0", {}},  // not a whole number: two indices only
       {"5 6 5 4 3 2", {6, 5, 4, 6, 4, 3, 6, 3, 2}},
       {"99999999999999999999 0 1 2", {}},
   };
@@ -60,7 +59,8 @@ TEST(PLYASCIIBodyTest, VerticesNormalsAndColours) {
       "1 2 3 0 1 0 255 128 0\n-1 -2 -3 0 0 -1 0 0 0\n");
   ASSERT_EQ(uchar.body.vertexCount, 2);
   const auto v = uchar.body.vertex(0);
-  EXPECT_EQ((std::array{v.x, v.y, v.z, v.nx, v.ny, v.nz}), (std::array{1.f, 2.f, 3.f, 0.f, 1.f, 0.f}));
+  EXPECT_EQ((std::array{v.x, v.y, v.z, v.nx, v.ny, v.nz}),
+            (std::array{1.f, 2.f, 3.f, 0.f, 1.f, 0.f}));
   EXPECT_FLOAT_EQ(v.r, 1.0f);
   EXPECT_FLOAT_EQ(v.g, 128.0f / 255.0f);
   EXPECT_FLOAT_EQ(v.b, 0.0f);
@@ -70,11 +70,10 @@ TEST(PLYASCIIBodyTest, VerticesNormalsAndColours) {
   EXPECT_EQ(uchar.body.boundsMax, scene::Vec3(1, 2, 3));
   EXPECT_THAT(uchar.body.faceIndices, IsEmpty());
 
-  const auto floats = parsePLY(plyHeader({"element vertex 1", "property float x",
-                                          "property float y", "property float z",
-                                          "property float r", "property float g",
-                                          "property float b"}) +
-                               "0 0 0 1.0 0.5 0\n");
+  const auto floats = parsePLY(
+      plyHeader({"element vertex 1", "property float x", "property float y", "property float z",
+                 "property float r", "property float g", "property float b"}) +
+      "0 0 0 1.0 0.5 0\n");
   const auto f = floats.body.vertex(0);
   EXPECT_EQ((std::array{f.r, f.g, f.b}), (std::array{1.0f, 0.5f, 0.0f}));  // used as written
 }
@@ -84,10 +83,10 @@ TEST(PLYASCIIBodyTest, PartialNormalsAndLostLines) {
       plyHeader({"element vertex 5", "property float x", "property float y", "property float z",
                  "property float nx", "property float ny", "property float nz"}) +
       "0 0 0 1 0 0\n"
-      "1\t0\t0\n"      // tabs do not separate: one token, no vertex, but a vertex line
-      "\n  \n"          // blank lines count for nothing
-      "2 0 0\n"         // no normal
-      "nan 0 0 1 0 0\n" // not a number
+      "1\t0\t0\n"        // tabs do not separate: one token, no vertex, but a vertex line
+      "\n  \n"           // blank lines count for nothing
+      "2 0 0\n"          // no normal
+      "nan 0 0 1 0 0\n"  // not a number
       "3 0 0 0 1 0\r\n");
   const auto& body = parsed.body;
   ASSERT_EQ(body.vertexCount, 3);
@@ -104,10 +103,10 @@ TEST(PLYASCIIBodyTest, PartialNormalsAndLostLines) {
 TEST(PLYASCIIBodyTest, NumbersThatAreNotCoordinates) {
   // Out of range, non-finite and malformed tokens lose their line; hexadecimal, signed and
   // tiny numbers are numbers.
-  const auto parsed = parsePLY(plyHeader({"element vertex 9", "property float x",
-                                          "property float y", "property float z"}) +
-                               "inf 0 0\n1e39 0 0\n0 -nan 0\n1,5 0 0\n0x 0 0\n"
-                               "+1 -2 0x1p3\n1e-50 0 0\n.5 5. -0\n0 0 0 0\n");
+  const auto parsed = parsePLY(
+      plyHeader({"element vertex 9", "property float x", "property float y", "property float z"}) +
+      "inf 0 0\n1e39 0 0\n0 -nan 0\n1,5 0 0\n0x 0 0\n"
+      "+1 -2 0x1p3\n1e-50 0 0\n.5 5. -0\n0 0 0 0\n");
   const auto vertices = parsed.body.vertices();
   ASSERT_EQ(vertices.size(), 4u);
   EXPECT_EQ((std::array{vertices[0].x, vertices[0].y, vertices[0].z}),
@@ -130,9 +129,9 @@ TEST(PLYASCIIBodyTest, LostVertexLinesKeepFacesOnTheirVertices) {
 }
 
 TEST(PLYASCIIBodyTest, ShortAndUnreadableBodies) {
-  const auto header = plyHeader({"element vertex 4", "property float x", "property float y",
-                                 "property float z", "element face 1",
-                                 "property list uchar int vertex_indices"});
+  const auto header =
+      plyHeader({"element vertex 4", "property float x", "property float y", "property float z",
+                 "element face 1", "property list uchar int vertex_indices"});
   // Fewer vertex lines than declared: the face line is read as a vertex line.
   const auto shortBody = parsePLY(header + "0 0 0\n1 0 0\n3 0 1 2\n");
   EXPECT_EQ(shortBody.body.vertexCount, 3);
@@ -151,9 +150,9 @@ TEST(PLYASCIIBodyTest, OtherElementsAndPropertiesKeepTheirPlaces) {
   // properties around the index list: each is passed over by its own tokens.
   const auto parsed = parsePLY(
       plyHeader({"element vertex 3", "property float x", "property list uchar float ring",
-                 "property int64 stamp", "property float y", "property float z",
-                 "element edge 2", "property int vertex1", "property int vertex2",
-                 "element face 1", "property uchar flags", "property list uchar int vertex_indices",
+                 "property int64 stamp", "property float y", "property float z", "element edge 2",
+                 "property int vertex1", "property int vertex2", "element face 1",
+                 "property uchar flags", "property list uchar int vertex_indices",
                  "property list uchar float texcoord", "element material 1",
                  "property uchar red"}) +
       "0 2 9 9 77 0 0\n1 0 88 0 0\n1 1 7 99 1 0\n"
@@ -168,12 +167,19 @@ TEST(PLYASCIIBodyTest, OtherElementsAndPropertiesKeepTheirPlaces) {
 }
 
 TEST(PLYASCIIBodyTest, EncodingsAndLineEnds) {
-  const auto header = plyHeader({"element vertex 3", "property float x", "property float y",
-                                 "property float z"});
+  const auto header =
+      plyHeader({"element vertex 3", "property float x", "property float y", "property float z"});
   // CR-only and mixed line ends, a no-break space around numbers in UTF-8 and in Latin-1.
   EXPECT_EQ(parsePLY(header + "0 0 0\r1 0 0\r\n2 0 0").body.vertexCount, 3);
-  EXPECT_EQ(parsePLY(header + "\xC2\xA0" "0 0 0\xC2\xA0\n1 0 0\n2 0 0\n").body.vertexCount, 3);
-  EXPECT_EQ(parsePLY(header + "\xA0" "0 0 0\n1 0 0\x85" "2 0 0\n").body.vertexCount, 3);
+  EXPECT_EQ(parsePLY(header + "\xC2\xA0"
+                              "0 0 0\xC2\xA0\n1 0 0\n2 0 0\n")
+                .body.vertexCount,
+            3);
+  EXPECT_EQ(parsePLY(header + "\xA0"
+                              "0 0 0\n1 0 0\x85"
+                              "2 0 0\n")
+                .body.vertexCount,
+            3);
 }
 
 TEST(PLYASCIIBodyTest, PiecesOnThePoolReadLikeOneSequence) {
@@ -196,19 +202,19 @@ TEST(PLYASCIIBodyTest, PiecesOnThePoolReadLikeOneSequence) {
     faces += "3 " + std::to_string(i) + " " + std::to_string((i + 1) % kVertices) + " " +
              std::to_string((i + 2) % kVertices) + (i % 11 == 0 ? " 9" : "") + end;
   }
-  const auto file = plyHeader({"element vertex " + std::to_string(kVertices), "property float x",
-                               "property float y", "property float z", "property float nx",
-                               "property float ny", "property float nz", "property uchar red",
-                               "property uchar green", "property uchar blue", "element edge 2",
-                               "property int a", "property int b",
-                               "element face " + std::to_string(kVertices),
-                               "property list uchar int vertex_indices"}) +
-                    vertices + "0 1\n\n1 2\n" + faces;
+  const auto file =
+      plyHeader({"element vertex " + std::to_string(kVertices), "property float x",
+                 "property float y", "property float z", "property float nx", "property float ny",
+                 "property float nz", "property uchar red", "property uchar green",
+                 "property uchar blue", "element edge 2", "property int a", "property int b",
+                 "element face " + std::to_string(kVertices),
+                 "property list uchar int vertex_indices"}) +
+      vertices + "0 1\n\n1 2\n" + faces;
   const auto bytes = testing::bytesOf(file);
   const auto header = PLYParser::parseHeader(bytes);
   const std::string_view body(file.data() + header.bodyOffset, file.size() - header.bodyOffset);
-  const auto sequential = meshes::detail::readASCIIBodySequential(
-      body, meshes::detail::TextEncoding::ascii, header);
+  const auto sequential =
+      meshes::detail::readASCIIBodySequential(body, meshes::detail::TextEncoding::ascii, header);
   ASSERT_GT(sequential.faceIndices.size(), 1000u);
   ASSERT_FALSE(sequential.vertexFlags.empty());  // some vertices without normals
   for (const std::size_t pieces : {1u, 2u, 7u, 64u, 5000u}) {

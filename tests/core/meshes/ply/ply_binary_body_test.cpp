@@ -64,8 +64,8 @@ TEST(PLYBinaryBodyTest, FaceListsOfEveryIndexWidth) {
       {"property list int int vertex_index", fourFaces<std::int32_t, std::int32_t>()},
   };
   for (const auto& row : rows) {
-    const auto parsed = parsePLY(xyzHeader(7, {"element face 4", row.list}) + sevenVertices() +
-                                 row.faces);
+    const auto parsed =
+        parsePLY(xyzHeader(7, {"element face 4", row.list}) + sevenVertices() + row.faces);
     EXPECT_THAT(parsed.body.faceIndices, ElementsAre(0, 1, 2, 0, 2, 3, 4, 5, 6)) << row.list;
   }
 }
@@ -109,10 +109,18 @@ TEST(PLYBinaryBodyTest, PositionAndNormalTypes) {
       "property short y\nproperty int8 z\nproperty uchar nx\nproperty int ny\nproperty float nz\n"
       "end_header\n" +
       LittleEndian()
-          .put<double>(1.5).put<std::int16_t>(-300).put<std::int8_t>(-7)
-          .put<std::uint8_t>(1).put<std::int32_t>(0).put<float>(0)
-          .put<double>(2.5).put<std::int16_t>(300).put<std::int8_t>(7)
-          .put<std::uint8_t>(0).put<std::int32_t>(0).put<float>(1)
+          .put<double>(1.5)
+          .put<std::int16_t>(-300)
+          .put<std::int8_t>(-7)
+          .put<std::uint8_t>(1)
+          .put<std::int32_t>(0)
+          .put<float>(0)
+          .put<double>(2.5)
+          .put<std::int16_t>(300)
+          .put<std::int8_t>(7)
+          .put<std::uint8_t>(0)
+          .put<std::int32_t>(0)
+          .put<float>(1)
           .text());
   const auto& body = parsed.body;
   ASSERT_EQ(body.vertexCount, 2);
@@ -126,15 +134,15 @@ TEST(PLYBinaryBodyTest, PositionAndNormalTypes) {
 
 TEST(PLYBinaryBodyTest, NonFinitePositionsStayOutOfTheBounds) {
   const float inf = std::numeric_limits<float>::infinity();
-  const auto parsed = parsePLY(
-      xyzHeader(3, {"element face 1", "property list uchar int vertex_indices"}) +
-      LittleEndian()
-          .put<float>({inf, 0, 0})
-          .put<float>({1, 2, 3})
-          .put<float>({std::nanf(""), 0, 0})
-          .put<std::uint8_t>(3)
-          .put<std::int32_t>({0, 1, 2})
-          .text());
+  const auto parsed =
+      parsePLY(xyzHeader(3, {"element face 1", "property list uchar int vertex_indices"}) +
+               LittleEndian()
+                   .put<float>({inf, 0, 0})
+                   .put<float>({1, 2, 3})
+                   .put<float>({std::nanf(""), 0, 0})
+                   .put<std::uint8_t>(3)
+                   .put<std::int32_t>({0, 1, 2})
+                   .text());
   const auto& body = parsed.body;
   EXPECT_EQ(body.vertexCount, 3);  // every record keeps its place for the faces
   EXPECT_THAT(body.faceIndices, ElementsAre(0, 1, 2));
@@ -143,8 +151,7 @@ TEST(PLYBinaryBodyTest, NonFinitePositionsStayOutOfTheBounds) {
 }
 
 TEST(PLYBinaryBodyTest, ShortBodies) {
-  const auto header =
-      xyzHeader(3, {"element face 1", "property list uchar int vertex_indices"});
+  const auto header = xyzHeader(3, {"element face 1", "property list uchar int vertex_indices"});
   const auto records = LittleEndian().put<float>({0, 0, 0, 1, 0, 0, 2, 0, 0}).text();
   // Cut inside the third record: the two complete records, no faces.
   const auto cut = parsePLY(header + records.substr(0, 30));
@@ -160,18 +167,18 @@ TEST(PLYBinaryBodyTest, ShortBodies) {
 
 TEST(PLYBinaryBodyTest, DeclaredCountsAreOnlyHints) {
   const auto one = LittleEndian().put<float>({1, 2, 3}).text();
-  const auto huge = parsePLY(xyzHeader(std::numeric_limits<std::int64_t>::max(),
-                                       {"element face 4611686018427387904",
-                                        "property list uchar int vertex_indices"}) +
-                             one);
+  const auto huge = parsePLY(
+      xyzHeader(std::numeric_limits<std::int64_t>::max(),
+                {"element face 4611686018427387904", "property list uchar int vertex_indices"}) +
+      one);
   EXPECT_EQ(huge.body.vertexCount, 1);
   EXPECT_THAT(huge.body.faceIndices, IsEmpty());
 
   // Records of no bytes (no property of a known type): no vertex data at all.
   for (const char* property : {"property list uchar", "property int64 x"}) {
-    const auto zero = parsePLY(std::string("ply\nformat binary_little_endian 1.0\n") +
-                               "element vertex 1000000000000000000\n" + property +
-                               "\nend_header\n" + one);
+    const auto zero =
+        parsePLY(std::string("ply\nformat binary_little_endian 1.0\n") +
+                 "element vertex 1000000000000000000\n" + property + "\nend_header\n" + one);
     EXPECT_EQ(zero.body.vertexCount, 0) << property;
   }
   const auto empty = parsePLY(
@@ -179,11 +186,11 @@ TEST(PLYBinaryBodyTest, DeclaredCountsAreOnlyHints) {
   EXPECT_EQ(empty.body.vertexCount, 0);
 
   // A list count of 2^32 - 1 runs past the data: reading ends there, earlier faces stay.
-  const auto absurd = parsePLY(
-      xyzHeader(3, {"element face 3", "property list uint int vertex_indices"}) +
-      LittleEndian().put<float>({0, 0, 0, 1, 0, 0, 2, 0, 0}).text() +
-      LittleEndian().put<std::uint32_t>(3).put<std::int32_t>({0, 1, 2}).text() +
-      LittleEndian().put<std::uint32_t>(0xFFFFFFFFu).put<std::int32_t>({0, 1, 2}).text());
+  const auto absurd =
+      parsePLY(xyzHeader(3, {"element face 3", "property list uint int vertex_indices"}) +
+               LittleEndian().put<float>({0, 0, 0, 1, 0, 0, 2, 0, 0}).text() +
+               LittleEndian().put<std::uint32_t>(3).put<std::int32_t>({0, 1, 2}).text() +
+               LittleEndian().put<std::uint32_t>(0xFFFFFFFFu).put<std::int32_t>({0, 1, 2}).text());
   EXPECT_THAT(absurd.body.faceIndices, ElementsAre(0, 1, 2));
 }
 
@@ -200,15 +207,31 @@ TEST(PLYBinaryBodyTest, OtherElementsAndPropertiesAreSkippedByTheirSize) {
       "property list uchar float texcoord\nproperty double quality\n"
       "end_header\n" +
       LittleEndian()
-          .put<float>(0).put<std::uint8_t>(2).put<std::int16_t>({9, 9}).put<float>({0, 0})
-          .put<float>(1).put<std::uint8_t>(0).put<float>({0, 0})
-          .put<float>(1).put<std::uint8_t>(1).put<std::int16_t>(9).put<float>({1, 0})
+          .put<float>(0)
+          .put<std::uint8_t>(2)
+          .put<std::int16_t>({9, 9})
+          .put<float>({0, 0})
+          .put<float>(1)
+          .put<std::uint8_t>(0)
+          .put<float>({0, 0})
+          .put<float>(1)
+          .put<std::uint8_t>(1)
+          .put<std::int16_t>(9)
+          .put<float>({1, 0})
           .put<std::int32_t>({0, 1, 1, 2})
-          .put<std::uint16_t>(3).put<float>({5, 5, 5})
-          .put<std::uint8_t>(7).put<std::uint8_t>(3).put<std::int32_t>({0, 1, 2})
-          .put<std::uint8_t>(2).put<float>({0.5f, 0.5f}).put<double>(1)
-          .put<std::uint8_t>(7).put<std::uint8_t>(3).put<std::int32_t>({2, 1, 0})
-          .put<std::uint8_t>(0).put<double>(1)
+          .put<std::uint16_t>(3)
+          .put<float>({5, 5, 5})
+          .put<std::uint8_t>(7)
+          .put<std::uint8_t>(3)
+          .put<std::int32_t>({0, 1, 2})
+          .put<std::uint8_t>(2)
+          .put<float>({0.5f, 0.5f})
+          .put<double>(1)
+          .put<std::uint8_t>(7)
+          .put<std::uint8_t>(3)
+          .put<std::int32_t>({2, 1, 0})
+          .put<std::uint8_t>(0)
+          .put<double>(1)
           .text();
   const auto parsed = parsePLY(file);
   const auto& body = parsed.body;
@@ -219,10 +242,10 @@ TEST(PLYBinaryBodyTest, OtherElementsAndPropertiesAreSkippedByTheirSize) {
 
 TEST(PLYBinaryBodyTest, UnknownWidthsEndTheReading) {
   // A type outside the table in the faces: the vertices before it are kept.
-  const auto faces = parsePLY(
-      xyzHeader(3, {"element face 1", "property int64 stamp",
-                    "property list uchar int vertex_indices"}) +
-      sevenVertices().substr(0, 36) + LittleEndian().put<std::int64_t>(1).text());
+  const auto faces =
+      parsePLY(xyzHeader(3, {"element face 1", "property int64 stamp",
+                             "property list uchar int vertex_indices"}) +
+               sevenVertices().substr(0, 36) + LittleEndian().put<std::int64_t>(1).text());
   EXPECT_EQ(faces.body.vertexCount, 3);
   EXPECT_THAT(faces.body.faceIndices, IsEmpty());
 }
@@ -235,9 +258,9 @@ TEST(PLYBinaryBodyTest, LargeBodiesReadLikeSmallOnes) {
     out.put<float>({static_cast<float>(i), static_cast<float>(-i), 0.5f});
     out.put<std::uint8_t>({static_cast<std::uint8_t>(i), 0, 255});
   }
-  const auto parsed = parsePLY(xyzHeader(kCount, {"property uchar red", "property uchar green",
-                                                  "property uchar blue"}) +
-                               out.text());
+  const auto parsed = parsePLY(
+      xyzHeader(kCount, {"property uchar red", "property uchar green", "property uchar blue"}) +
+      out.text());
   const auto& body = parsed.body;
   ASSERT_EQ(body.vertexCount, kCount);
   EXPECT_EQ(body.boundsMin, scene::Vec3(0, -(kCount - 1), 0.5f));

@@ -40,8 +40,7 @@ TEST(PLYHeaderTest, FailuresAndTheirMessages) {
       {"format without word", plyHeader({"format", "element vertex 1"}), Case::invalidHeader},
       {"count not a number", plyHeader({"element vertex x"}), Case::invalidHeader},
       {"count with exponent", plyHeader({"element vertex 1e3"}), Case::invalidHeader},
-      {"count overflows", plyHeader({"element vertex 99999999999999999999"}),
-       Case::invalidHeader},
+      {"count overflows", plyHeader({"element vertex 99999999999999999999"}), Case::invalidHeader},
       {"element without count", plyHeader({"element vertex"}), Case::invalidHeader},
       {"big endian", plyHeader({"format binary_big_endian 1.0", "element vertex 1"}),
        Case::unsupportedFormat},
@@ -75,19 +74,19 @@ TEST(PLYHeaderTest, FormatAndCounts) {
   EXPECT_EQ(header(plyHeader({"format ascii", "element vertex 1"})).format,
             PLYParser::Format::ascii);
   EXPECT_EQ(header(plyHeader({"element vertex 1"})).format, PLYParser::Format::ascii);
-  EXPECT_EQ(header(plyHeader({"format ascii 1.0", "format binary_little_endian 1.0",
-                              "element vertex 1"}))
-                .format,
-            PLYParser::Format::binaryLittle);
+  EXPECT_EQ(
+      header(plyHeader({"format ascii 1.0", "format binary_little_endian 1.0", "element vertex 1"}))
+          .format,
+      PLYParser::Format::binaryLittle);
 
-  const auto h = header(plyHeader({"comment made by hand", "obj_info anything",
-                                   "element vertex +12", "element face -1"}));
+  const auto h = header(plyHeader(
+      {"comment made by hand", "obj_info anything", "element vertex +12", "element face -1"}));
   EXPECT_EQ(h.vertexLayout.count, 12);
   EXPECT_FALSE(h.faceLayout.has_value());  // a negative face count means no faces
 
   // A repeated vertex element replaces the count and adds its properties.
-  const auto repeated = header(plyHeader({"element vertex 3", "property float x",
-                                          "element vertex 5", "property float y"}));
+  const auto repeated = header(
+      plyHeader({"element vertex 3", "property float x", "element vertex 5", "property float y"}));
   EXPECT_EQ(repeated.vertexLayout.count, 5);
   EXPECT_EQ(repeated.vertexLayout.properties.size(), 2u);
   EXPECT_EQ(repeated.vertexLayout.yi, 1);
@@ -96,9 +95,17 @@ TEST(PLYHeaderTest, FormatAndCounts) {
 
 TEST(PLYHeaderTest, PropertyTypesAndRoles) {
   const auto h = header(plyHeader({
-      "element vertex 1", "property double x", "property int64 stamp", "property int8 y",
-      "property float z", "property list uchar int ring", "property float diffuse_red",
-      "property uchar r", "property uchar g", "property uchar blue", "property float nx",
+      "element vertex 1",
+      "property double x",
+      "property int64 stamp",
+      "property int8 y",
+      "property float z",
+      "property list uchar int ring",
+      "property float diffuse_red",
+      "property uchar r",
+      "property uchar g",
+      "property uchar blue",
+      "property float nx",
   }));
   const auto& layout = h.vertexLayout;
   ASSERT_EQ(layout.properties.size(), 10u);
@@ -116,8 +123,8 @@ TEST(PLYHeaderTest, PropertyTypesAndRoles) {
   EXPECT_EQ(layout.nyi, -1);
   EXPECT_TRUE(layout.hasListProperty);
 
-  EXPECT_TRUE(header(plyHeader({"element vertex 1", "property float red"}))
-                  .vertexLayout.colorIsFloat);
+  EXPECT_TRUE(
+      header(plyHeader({"element vertex 1", "property float red"})).vertexLayout.colorIsFloat);
 }
 
 TEST(PLYHeaderTest, FaceListWidths) {
@@ -142,9 +149,9 @@ TEST(PLYHeaderTest, FaceListWidths) {
     EXPECT_EQ(h.faceLayout->listIndex, 1) << row.list;
   }
   // The index list is the one named for vertex indices, wherever it stands.
-  const auto wedges = header(plyHeader({"element vertex 3", "property float x",
-                                        "element face 1", "property list uchar float texcoord",
-                                        "property list ushort int vertex_indices"}));
+  const auto wedges = header(
+      plyHeader({"element vertex 3", "property float x", "element face 1",
+                 "property list uchar float texcoord", "property list ushort int vertex_indices"}));
   EXPECT_EQ(wedges.faceLayout->listIndex, 1);
   EXPECT_EQ(wedges.faceLayout->countByteWidth, 2);
 }
@@ -159,7 +166,10 @@ TEST(PLYHeaderTest, TextForms) {
   EXPECT_EQ(h.bodyOffset, static_cast<std::int64_t>(text.size()));
 
   // In a Latin-1 header the byte 0x85 (NEL) ends a line.
-  const auto latin1 = header("ply\x85" "element vertex 4\x85" "comment \xFF\nend_header\n");
+  const auto latin1 = header(
+      "ply\x85"
+      "element vertex 4\x85"
+      "comment \xFF\nend_header\n");
   EXPECT_EQ(latin1.vertexLayout.count, 4);
 }
 

@@ -14,8 +14,11 @@ using testing::plyHeader;
 PLYParser::ParsedBody triangle(bool mesh, bool normals, bool colors) {
   std::vector<std::string> lines = {"element vertex 3", "property float x", "property float y",
                                     "property float z"};
-  if (normals) lines.insert(lines.end(), {"property float nx", "property float ny", "property float nz"});
-  if (colors) lines.insert(lines.end(), {"property uchar red", "property uchar green", "property uchar blue"});
+  if (normals)
+    lines.insert(lines.end(), {"property float nx", "property float ny", "property float nz"});
+  if (colors)
+    lines.insert(lines.end(),
+                 {"property uchar red", "property uchar green", "property uchar blue"});
   if (mesh) lines.insert(lines.end(), {"element face 1", "property list uchar int vertex_indices"});
   std::string header = "ply\n";
   for (const auto& line : lines)
@@ -97,10 +100,9 @@ TEST(PLYSceneNodesTest, PointsAreOnePixel) {
 }
 
 TEST(PLYSceneNodesTest, PartialNormalsGiveEveryVertexOne) {
-  const auto body = parsePLY(plyHeader({"element vertex 2", "property float x",
-                                        "property float y", "property float z",
-                                        "property float nx", "property float ny",
-                                        "property float nz"}) +
+  const auto body = parsePLY(plyHeader({"element vertex 2", "property float x", "property float y",
+                                        "property float z", "property float nx",
+                                        "property float ny", "property float nz"}) +
                              "0 0 0 1 0 0\n1 1 1\n")
                         .body;
   const auto cloud = makePointCloudNode(body, true);

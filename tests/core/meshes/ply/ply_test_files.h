@@ -78,8 +78,8 @@ class TemporaryFile {
     char pattern[] = "/tmp/vf-meshes-test-XXXXXX";
     directory_ = ::mkdtemp(pattern);
     path_ = directory_ / std::string(name);
-    std::ofstream(path_, std::ios::binary).write(contents.data(),
-                                                 static_cast<std::streamsize>(contents.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(contents.data(), static_cast<std::streamsize>(contents.size()));
   }
   ~TemporaryFile() {
     std::error_code ignored;

@@ -116,8 +116,8 @@ TEST(MeshThumbnailsTest, FilesWithoutPointsGiveNoReply) {
   EXPECT_FALSE(PLYThumbnailProvider().thumbnailReply(plyRequest).has_value());
   EXPECT_FALSE(ASCThumbnailProvider().thumbnailReply(ascRequest).has_value());
 
-  const TemporaryFile big("big.ply", plyHeader({"format binary_big_endian 1.0",
-                                                "element vertex 3", "property float x"}));
+  const TemporaryFile big("big.ply", plyHeader({"format binary_big_endian 1.0", "element vertex 3",
+                                                "property float x"}));
   EXPECT_THROW(PLYThumbnailProvider().thumbnailReply({Url::fromLocalPath(big.path()), {64, 64}, 1}),
                PLYParseError);
 
@@ -156,8 +156,8 @@ TEST(MeshThumbnailsTest, LoadedScenesInBothColourModes) {
       const auto& root = result.scene->rootNode();
       auto camera = makeThumbnailCameraNode(*root->childNodes().front());
       root->addChildNode(camera);
-      const auto picture = render::OffscreenRenderer::shared().snapshot(*result.scene,
-                                                                        camera.get(), 256, 256, 4);
+      const auto picture =
+          render::OffscreenRenderer::shared().snapshot(*result.scene, camera.get(), 256, 256, 4);
       keep(picture, "scene-" + name);
       const auto counts = countPixels(picture);
       EXPECT_GT(counts.drawn, 100) << name;

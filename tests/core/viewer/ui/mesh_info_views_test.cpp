@@ -14,7 +14,8 @@ namespace {
 // The panel's header (or "-" without one) and its rows as "label: value".
 QStringList linesOf(QWidget& panel) {
   QStringList lines;
-  const auto headers = panel.findChildren<InfoSectionHeader*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto headers =
+      panel.findChildren<InfoSectionHeader*>(QString(), Qt::FindDirectChildrenOnly);
   lines << (headers.isEmpty() ? QStringLiteral("-") : headers.front()->title());
   for (const auto* row : panel.findChildren<InfoRow*>(QString(), Qt::FindDirectChildrenOnly))
     lines << row->label() + ": " + row->value();
@@ -68,7 +69,8 @@ TEST(MeshInfoViewsTest, CountsFollowTheLocaleAndMeasuresDoNot) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   ASCInfoView panel(ASCFileInfo{12345, 2.34, 1.0, 0.04, false, false});
   QLocale::setDefault(previous);
-  EXPECT_EQ(linesOf(panel), (QStringList{"Point Cloud", "Points: 12.345", "Bounds: 2.3 × 1.0 × 0.0"}));
+  EXPECT_EQ(linesOf(panel),
+            (QStringList{"Point Cloud", "Points: 12.345", "Bounds: 2.3 × 1.0 × 0.0"}));
 }
 
 TEST(MeshInfoViewsTest, FactoryMakesThePanels) {

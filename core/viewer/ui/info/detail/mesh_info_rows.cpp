@@ -20,13 +20,12 @@ QString formattedCount(std::int64_t count) {
 }
 
 void addExtentAndDataRows(QVBoxLayout* layout, QWidget* panel, std::optional<double> width,
-                          std::optional<double> height, std::optional<double> depth,
-                          bool hasColor, bool hasNormals) {
+                          std::optional<double> height, std::optional<double> depth, bool hasColor,
+                          bool hasNormals) {
   if (width && height && depth) {
     // Measures print as printf's "%.1f" does, whatever the locale.
     const std::string bounds = text::formatFixed(*width, 1) + " × " +
-                               text::formatFixed(*height, 1) + " × " +
-                               text::formatFixed(*depth, 1);
+                               text::formatFixed(*height, 1) + " × " + text::formatFixed(*depth, 1);
     layout->addWidget(new InfoRow(QStringLiteral("Bounds"), QString::fromStdString(bounds), panel));
   }
   if (hasColor) layout->addWidget(new InfoRow(QStringLiteral("Color data"), "RGB", panel));

@@ -17,7 +17,7 @@ QString formattedCount(std::int64_t count);
 // "Bounds" as "%.1f × %.1f × %.1f" when all three extents are present; "Color data" "RGB" and
 // "Normal data" "Yes" when set.
 void addExtentAndDataRows(QVBoxLayout* layout, QWidget* panel, std::optional<double> width,
-                          std::optional<double> height, std::optional<double> depth,
-                          bool hasColor, bool hasNormals);
+                          std::optional<double> height, std::optional<double> depth, bool hasColor,
+                          bool hasNormals);
 
 }  // namespace vf::info_rows
