@@ -1,10 +1,9 @@
 // Reads a generated 1,000,000-triangle binary STL and the same mesh as OBJ with our readers and
 // with assimp (ReadFile without post-processing), in the same run. Prints the time ratios, then
 // each reader's peak memory: every measurement runs once in a fresh child process (this program
-// started again with --measure), whose resident-set high-water mark is read back with wait4.
+// started again with --measure), which reports its own resident-set high-water mark.
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <assimp/Importer.hpp>
@@ -148,26 +147,56 @@ class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
-      realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+      realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> realTime;
 };
 
-// Peak resident memory in MiB of this program run as `--measure=<reader> <path>`.
+// This process's resident-set high-water mark in KiB (VmHWM, which belongs to the address
+// space: a child started with exec reports only its own peak, unlike getrusage after fork).
+long peakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    const char* first = line.data() + 6;
+    while (*first == ' ' || *first == '\t')
+      ++first;
+    long kib = -1;
+    std::from_chars(first, line.data() + line.size(), kib);
+    return kib;
+  }
+  return -1;
+}
+
+// Peak resident memory in MiB of this program started again as `--measure=<reader> <path>`.
 double childPeakMiB(const std::string& reader, const fs::path& path) {
+  int channel[2];
+  if (::pipe(channel) != 0) return -1;
   const pid_t child = ::fork();
   if (child == 0) {
+    ::dup2(channel[1], STDOUT_FILENO);
+    ::close(channel[0]);
+    ::close(channel[1]);
     const std::string flag = "--measure=" + reader;
     ::execl("/proc/self/exe", "asset_bench", flag.c_str(), path.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  ::close(channel[1]);
+  std::string output;
+  char buffer[64];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(channel[0]);
   int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  ::waitpid(child, &status, 0);
+  long kib = -1;
+  std::from_chars(output.data(), output.data() + output.size(), kib);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kib < 0) return -1;
+  return static_cast<double>(kib) / 1024.0;
 }
 
 }  // namespace
@@ -175,8 +204,9 @@ double childPeakMiB(const std::string& reader, const fs::path& path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strncmp(argv[1], "--measure=", 10) == 0) {
     const std::string reader = argv[1] + 10;
-    if (reader == "nothing") return 0;
-    return readOnce(reader, argv[2]) == 1000000 ? 0 : 1;
+    if (reader != "nothing" && readOnce(reader, argv[2]) != 1000000) return 1;
+    std::printf("%ld\n", peakKiB());
+    return 0;
   }
   benchmark::Initialize(&argc, argv);
 
@@ -199,8 +229,8 @@ int main(int argc, char** argv) {
       registerRead(format, reader, path);
     }
   }
-  const auto asset = vf::asset::readSTLFile(stl);
-  std::printf("our STL tree: %.1f bytes per triangle\n", treeBytes(asset) / 1e6);
+  std::printf("our STL tree: %.1f bytes per triangle\n",
+              static_cast<double>(treeBytes(vf::asset::readSTLFile(stl))) / 1e6);
 
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c
   return {0.0f, 0.0f, 1.0f};
 }
 
-MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals) {
+MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals,
+                           std::optional<Submesh> triangles) {
   MeshObject object;
   object.name = std::move(name);
   const std::size_t vertexCount = positions.size() / byteSize(VertexFormat::float3);
@@ -45,7 +47,10 @@ MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer no
   Mesh mesh(vertexCount);
   mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
   mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
-  mesh.addSubmesh(Submesh::sequential(GeometryType::triangles, vertexCount));
+  if (!triangles || triangles->indexCount() != vertexCount) {
+    triangles = Submesh::sequential(GeometryType::triangles, vertexCount);
+  }
+  mesh.addSubmesh(std::move(*triangles));
   object.mesh = std::move(mesh);
   return object;
 }
@@ -152,8 +157,21 @@ std::uint64_t convertFacets(const std::byte* facets, std::uint64_t begin, std::u
 // on the shared pool. Facets with a non-finite coordinate are left out; returns how many.
 std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t count,
                                MeshAsset& asset) {
-  ByteBuffer positions(count * triangleBytes);
-  ByteBuffer normals(count * triangleBytes);
+  // Filling fresh memory is most of the work on big files, so the three buffers are made on
+  // three threads. The indices assume every facet is kept; they are made again if one is not.
+  ByteBuffer positions, normals;
+  std::optional<Submesh> triangles;
+  const auto makeBuffer = [&](std::size_t which) {
+    if (which == 0) positions = ByteBuffer(count * triangleBytes);
+    if (which == 1) normals = ByteBuffer(count * triangleBytes);
+    if (which == 2) triangles = Submesh::sequential(GeometryType::triangles, count * 3);
+  };
+  if (count > facetsPerChunk) {
+    concurrency::parallelFor(3, makeBuffer);
+  } else {
+    for (std::size_t which = 0; which < 3; ++which)
+      makeBuffer(which);
+  }
   const std::byte* facets = bytes.data() + preambleSize;
   const std::uint64_t chunks = (count + facetsPerChunk - 1) / facetsPerChunk;
   std::vector<std::uint64_t> written(chunks);
@@ -181,7 +199,8 @@ std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t c
   }
   positions.resize(kept * triangleBytes);
   normals.resize(kept * triangleBytes);
-  asset.objects.push_back(detail::makeSolidObject({}, std::move(positions), std::move(normals)));
+  asset.objects.push_back(
+      detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
   return count - kept;
 }
 
