@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/asset/asset_file.h"
+#include "platform/io/read_file.h"
 
 namespace {
 
@@ -229,6 +230,31 @@ int main(int argc, char** argv) {
       registerRead(format, reader, path);
     }
   }
+  // What any reader into this tree pays before parsing: the file read, and fresh memory for
+  // 84 bytes per triangle.
+  benchmark::RegisterBenchmark(
+      "STL/floor: readRegularFile",
+      [stl](benchmark::State& state) {
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(vf::io::readRegularFile(stl, vf::asset::maximumAssetFileBytes));
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("STL/floor: 84 MB of fresh buffers",
+                               [](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   vf::asset::ByteBuffer positions(36'000'000), normals(36'000'000),
+                                       indices(12'000'000);
+                                   benchmark::DoNotOptimize(positions.data());
+                                   benchmark::DoNotOptimize(normals.data());
+                                   benchmark::DoNotOptimize(indices.data());
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0)
+      ->UseRealTime();
   std::printf("our STL tree: %.1f bytes per triangle\n",
               static_cast<double>(treeBytes(vf::asset::readSTLFile(stl))) / 1e6);
 
