@@ -125,14 +125,27 @@ std::shared_ptr<scene::Scene> sceneOf(std::shared_ptr<scene::Geometry> geometry)
   return scene;
 }
 
-// 100k short line segments, one node each, sharing one constant material (a large drawing).
+// Short segments on a grid, as a large drawing's entities are: two vertices per segment.
+std::vector<Vec3> segmentEnds(int count) {
+  std::vector<Vec3> ends;
+  const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+  for (int i = 0; i < count; ++i) {
+    const float x = static_cast<float>(i % side) / side - 0.5f,
+                y = static_cast<float>(i / side) / side - 0.5f;
+    ends.push_back({x, y, 0});
+    ends.push_back({x + 0.6f / side, y + 0.3f / side, 0});
+  }
+  return ends;
+}
+
+// One node per segment, sharing one constant material.
 std::shared_ptr<scene::Scene> lineDrawing(int count) {
   auto scene = scene::Scene::make();
   auto shared = material(scene::LightingModel::constant);
+  const std::vector<Vec3> all = segmentEnds(count);
+  const std::vector<std::uint32_t> indices = {0, 1};
   for (int i = 0; i < count; ++i) {
-    const float t = static_cast<float>(i) / count;
-    const std::vector<Vec3> ends = {{t - 0.5f, -0.5f, 0}, {0.5f - t, 0.5f, 0}};
-    const std::vector<std::uint32_t> indices = {0, 1};
+    const std::vector<Vec3> ends(all.begin() + 2 * i, all.begin() + 2 * i + 2);
     auto geometry = scene::Geometry::make(
         {scene::GeometrySource::vertices(ends)},
         {scene::GeometryElement::fromIndices(indices, scene::PrimitiveType::line)});
@@ -178,7 +191,7 @@ void BM_PointCloudFrame(benchmark::State& state) {
 
 void BM_LineDrawingFrame(benchmark::State& state) {
   auto scene = lineDrawing(static_cast<int>(state.range(0)));
-  auto camera = cameraNode({0, 0, 2});
+  auto camera = cameraNode({0, 0, 1});
   bench().frame(*scene, camera.get());
   for (auto _ : state)
     bench().frame(*scene, camera.get());
@@ -186,8 +199,8 @@ void BM_LineDrawingFrame(benchmark::State& state) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The bare lower bound: one VBO of `vertices` positions drawn with one call and a trivial shader.
-void bareDraw(benchmark::State& state, GLenum mode, std::int64_t vertices) {
+// The bare lower bound: one VBO of the positions drawn with one call and a trivial shader.
+void bareDraw(benchmark::State& state, GLenum mode, const std::vector<Vec3>& data) {
   bench();
   const char* vertexSource =
       "#version 330 core\nlayout(location=0) in vec3 p;\nvoid main(){gl_Position=vec4(p,1);}";
@@ -202,11 +215,7 @@ void bareDraw(benchmark::State& state, GLenum mode, std::int64_t vertices) {
     glDeleteShader(shader);
   }
   glLinkProgram(program);
-  std::vector<Vec3> data(static_cast<std::size_t>(vertices));
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(data.size());
-    data[i] = {std::sin(t * 6283.0f) * 0.5f, std::cos(t * 3141.0f) * 0.5f, 0};
-  }
+  const auto vertices = static_cast<GLsizei>(data.size());
   GLuint vertexArray = 0, buffer = 0;
   glGenVertexArrays(1, &vertexArray);
   glBindVertexArray(vertexArray);
@@ -222,7 +231,7 @@ void bareDraw(benchmark::State& state, GLenum mode, std::int64_t vertices) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(program);
     glBindVertexArray(vertexArray);
-    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices));
+    glDrawArrays(mode, 0, vertices);
     glFinish();
   }
   glDeleteBuffers(1, &buffer);
@@ -231,10 +240,19 @@ void bareDraw(benchmark::State& state, GLenum mode, std::int64_t vertices) {
 }
 
 void BM_BarePoints(benchmark::State& state) {
-  bareDraw(state, GL_POINTS, state.range(0));
+  std::vector<Vec3> positions(static_cast<std::size_t>(state.range(0)));
+  std::uint32_t seed = 7;
+  for (auto& p : positions) {
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      p[c] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+  }
+  bareDraw(state, GL_POINTS, positions);
 }
+
 void BM_BareLines(benchmark::State& state) {
-  bareDraw(state, GL_LINES, 2 * state.range(0));
+  bareDraw(state, GL_LINES, segmentEnds(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(BM_MeshFrame)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -45,6 +45,8 @@ struct MaterialUniforms {
   scene::Vec3 emission{0.0f};
   float shininess = 1.0f;
   bool hasDiffuseTexture = false;  // bound to texture unit 0
+
+  friend bool operator==(const MaterialUniforms&, const MaterialUniforms&) = default;
 };
 
 struct DrawUniforms {

@@ -59,9 +59,11 @@ TextureEntry uploadTexture(const image::Image& image, GLint maxTextureSize) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, texels->width, texels->height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texels->pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    if (glGetError() != GL_NO_ERROR) {
-      logRenderProblem("out of memory uploading a " + std::to_string(texels->width) + " x " +
-                       std::to_string(texels->height) + " texture; it is not used");
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+      logRenderProblem(
+          std::string(error == GL_OUT_OF_MEMORY ? "out of memory uploading" : "GL refused") +
+          " a " + std::to_string(texels->width) + " x " + std::to_string(texels->height) +
+          " texture; it is not used");
       glDeleteTextures(1, &entry.texture);
       entry.texture = 0;
       return entry;

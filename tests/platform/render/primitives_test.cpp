@@ -213,6 +213,73 @@ TEST_F(Primitives, SequentialPointsDrawEachVertexThatExists) {
   }
 }
 
+// 40 diagonal segments, one node each (every other one placed by its parent's transform, with
+// materials equal in value but not shared), against the same segments in one geometry.
+TEST_F(Primitives, ManyLineNodesDrawLikeOneGeometryOfTheSameLines) {
+  auto separate = scene::Scene::make();
+  std::vector<Vec3> all;
+  for (int i = 0; i < 40; ++i) {
+    const float x = -0.9f + 0.045f * static_cast<float>(i);
+    const std::vector<Vec3> ends = {{x, -0.8f, 0}, {x + 0.3f, 0.8f, 0}};
+    all.insert(all.end(), ends.begin(), ends.end());
+    const std::vector<std::uint32_t> pair = {0, 1};
+    auto node = scene::Node::make(
+        geometry(ends, pair, PrimitiveType::line, constantMaterial(Color::rgb(0.9, 0.4, 0.1))));
+    if (i % 2) {
+      // Moved down by its parent and back up by its own position.
+      auto parent = scene::Node::make();
+      parent->setPosition({0, -0.25f, 0});
+      node->setPosition({0, 0.25f, 0});
+      parent->addChildNode(node);
+      separate->rootNode()->addChildNode(parent);
+    } else {
+      separate->rootNode()->addChildNode(node);
+    }
+  }
+  std::vector<std::uint32_t> indices(all.size());
+  for (std::uint32_t i = 0; i < indices.size(); ++i)
+    indices[i] = i;
+  std::shared_ptr<scene::Node> camera;
+  auto together =
+      sceneWith(scene::Node::make(geometry(all, indices, PrimitiveType::line,
+                                           constantMaterial(Color::rgb(0.9, 0.4, 0.1)))),
+                camera);
+  separate->rootNode()->addChildNode(camera->clone());
+  const image::Image merged =
+      snapshot(*separate, separate->rootNode()->childNodes().back().get(), 64, 64);
+  EXPECT_EQ(headlessRenderer().cacheStatistics().lineBatches, 1u);
+  const image::Image single = snapshot(*together, camera.get(), 64, 64);
+  EXPECT_EQ(merged.pixels, single.pixels);
+  EXPECT_EQ(headlessRenderer().cacheStatistics().lineBatches, 0u);  // freed: unused last frame
+}
+
+TEST_F(Primitives, MergedLinesKeepTheirDrawOrderAndFollowChanges) {
+  // Three horizontal lines over each other: red, red, then blue, which wins the tie.
+  auto scene = scene::Scene::make();
+  std::vector<std::shared_ptr<scene::Node>> nodes;
+  for (const Color& color : {Color::rgb(1, 0, 0), Color::rgb(1, 0, 0), Color::rgb(0, 0, 1)}) {
+    const std::vector<Vec3> ends = {{-0.8f, 0, 0}, {0.8f, 0, 0}};
+    const std::vector<std::uint32_t> pair = {0, 1};
+    nodes.push_back(
+        scene::Node::make(geometry(ends, pair, PrimitiveType::line, constantMaterial(color))));
+    scene->rootNode()->addChildNode(nodes.back());
+  }
+  std::shared_ptr<scene::Node> camera = orthographicCamera({0, 0, 5}, {0, 0, 0}, 1);
+  scene->rootNode()->addChildNode(camera);
+  const Rgba first = pixelAt(snapshot(*scene, camera.get(), kSize, kSize), kCentre, kCentre);
+  EXPECT_TRUE(first.b > 250 && first.r < 5);
+  EXPECT_EQ(headlessRenderer().cacheStatistics().lineBatches, 1u);  // the two reds
+
+  // Moving the second red line up shows it there; the old batch is replaced, not kept.
+  const float fourPixels = 4 * 2.0f / kSize;
+  nodes[1]->setPosition({0, fourPixels, 0});
+  const image::Image moved = snapshot(*scene, camera.get(), kSize, kSize);
+  EXPECT_GT(pixelAt(moved, kCentre, kCentre - 4).r, 250);
+  EXPECT_GT(pixelAt(moved, kCentre, kCentre).b, 250);
+  snapshot(*scene, camera.get(), kSize, kSize);
+  EXPECT_EQ(headlessRenderer().cacheStatistics().lineBatches, 1u);
+}
+
 // Point sizes are logical pixels: at two device pixels per logical pixel they double.
 TEST(SceneRendererOnItsOwnContext, DrawsPointsInDevicePixelsAndRecoversAfterReleasingEverything) {
   headlessRenderer();  // same environment as the other tests

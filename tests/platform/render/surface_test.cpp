@@ -258,6 +258,30 @@ TEST_F(Surfaces, ATextureShowsUprightAndInItsOwnColours) {
   EXPECT_LT(pixelAt(picture, size - 2, 1).g, 60);  // not mirrored
 }
 
+TEST_F(Surfaces, ATextureWiderThanTheGlLimitIsShrunkAndStillShown) {
+  // 40000 x 2 texels (beyond any GPU's limit, yet only 320 KB): red left, blue right.
+  auto wide = std::make_shared<image::Image>();
+  wide->width = 40000;
+  wide->height = 2;
+  wide->pixels.resize(wide->rowBytes() * 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < wide->width; ++x) {
+      std::uint8_t* p = wide->pixel(x, y);
+      p[0] = x < wide->width / 2 ? 255 : 0;
+      p[2] = x < wide->width / 2 ? 0 : 255;
+      p[3] = 255;
+    }
+  }
+  auto material = constantMaterial(Color::grey(1));
+  material->diffuse.contents = std::shared_ptr<const image::Image>(wide);
+  auto camera = orthographicCamera({0, 0, 5}, {0, 0, 0}, 1);
+  const image::Image picture =
+      snapshot(*sceneWith({planeAt(0, material, 2), camera}), camera.get(), kSize, kSize);
+  const Rgba left = pixelAt(picture, 4, kCentre), right = pixelAt(picture, kSize - 5, kCentre);
+  EXPECT_TRUE(left.r > 250 && left.b < 5);
+  EXPECT_TRUE(right.b > 250 && right.r < 5);
+}
+
 TEST_F(Surfaces, ATranslucentTextureBlends) {
   auto textured = constantMaterial(Color::grey(1));
   textured->diffuse.contents = markedImage(128);
