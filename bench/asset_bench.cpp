@@ -230,8 +230,7 @@ int main(int argc, char** argv) {
       registerRead(format, reader, path);
     }
   }
-  // What any reader into this tree pays before parsing: the file read, and fresh memory for
-  // 84 bytes per triangle.
+  // What any reader of a path pays before parsing: the file read.
   benchmark::RegisterBenchmark(
       "STL/floor: readRegularFile",
       [stl](benchmark::State& state) {
@@ -239,19 +238,6 @@ int main(int argc, char** argv) {
           benchmark::DoNotOptimize(vf::io::readRegularFile(stl, vf::asset::maximumAssetFileBytes));
         }
       })
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("STL/floor: 84 MB of fresh buffers",
-                               [](benchmark::State& state) {
-                                 for (auto _ : state) {
-                                   vf::asset::ByteBuffer positions(36'000'000), normals(36'000'000),
-                                       indices(12'000'000);
-                                   benchmark::DoNotOptimize(positions.data());
-                                   benchmark::DoNotOptimize(normals.data());
-                                   benchmark::DoNotOptimize(indices.data());
-                                 }
-                               })
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0)
       ->UseRealTime();
