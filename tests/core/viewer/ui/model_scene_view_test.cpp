@@ -134,7 +134,8 @@ TEST_F(ModelSceneViewTest, ControlStripDrivesTheCamera) {
   EXPECT_EQ(model.cameraPresetRequestID(), before + 1);
   EXPECT_EQ(view->camera().lastAppliedCameraPresetRequestID, before + 1);
   EXPECT_NEAR(view->camera().cameraController()->elevation, 1.56079626f, 1e-6f);
-  QTest::qWait(400);  // the 0.28 s move ends
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !scene->hasActiveAnimations(); }, 5000));  // the move ends
   const scene::Vec3 direction =
       glm::normalize(view->camera().pointOfView->presentationOrientation() * scene::Vec3(0, 0, -1));
   EXPECT_LT(direction.z, -0.99f);  // looking down
@@ -159,9 +160,8 @@ TEST_F(ModelSceneViewTest, RepaintsOnDemand) {
   const std::uint64_t idle = view->paintedFrameCount();
   QTest::qWait(150);
   EXPECT_LE(view->paintedFrameCount(), idle + 1) << "nothing changed, nothing drawn";
-  scene::bumpRevision();
-  QTest::qWait(100);
-  EXPECT_GT(view->paintedFrameCount(), idle);
+  scene::bumpRevision();  // a change anywhere in a scene draws a new frame soon
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->paintedFrameCount() > idle; }, 5000));
 }
 
 TEST_F(ModelSceneViewTest, ApplyInputsUpdatesOnlyOnChange) {
