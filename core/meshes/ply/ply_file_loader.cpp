@@ -7,12 +7,6 @@
 
 namespace vf {
 
-PLYParser::ParsedBody parsePLYFile(std::span<const std::byte> data) {
-  const auto header = PLYParser::parseHeader(data);
-  return header.format == PLYParser::Format::binaryLittle ? PLYParser::parseBinaryBody(data, header)
-                                                          : PLYParser::parseASCIIBody(data, header);
-}
-
 PLYFileInfo makePLYFileInfo(const PLYParser::ParsedBody& body) {
   PLYFileInfo info;
   info.pointCount = body.vertexCount;

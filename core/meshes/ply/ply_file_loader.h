@@ -21,10 +21,6 @@ class PLYFileLoader final : public ModelFileLoader {
 // The largest PLY file the viewer opens.
 inline constexpr std::uint64_t kMaximumPLYFileBytes = std::uint64_t{8} << 30;
 
-// The body of a whole PLY file: its header, then the body reader its format names. Throws
-// PLYParseError.
-PLYParser::ParsedBody parsePLYFile(std::span<const std::byte> data);
-
 // The panel record of a body: counts, extents (absent when no position was usable), flags.
 PLYFileInfo makePLYFileInfo(const PLYParser::ParsedBody& body);
 

@@ -46,6 +46,12 @@ PLYVertex PLYParser::ParsedBody::vertex(std::int64_t index) const {
   return v;
 }
 
+PLYParser::ParsedBody parsePLYFile(std::span<const std::byte> data) {
+  const auto header = PLYParser::parseHeader(data);
+  return header.format == PLYParser::Format::binaryLittle ? PLYParser::parseBinaryBody(data, header)
+                                                          : PLYParser::parseASCIIBody(data, header);
+}
+
 std::vector<PLYVertex> PLYParser::ParsedBody::vertices() const {
   std::vector<PLYVertex> result;
   result.reserve(static_cast<std::size_t>(vertexCount));

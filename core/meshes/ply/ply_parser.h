@@ -133,4 +133,8 @@ struct PLYParser {
   static ParsedBody parseBinaryBody(std::span<const std::byte> data, const ParsedHeader& header);
 };
 
+// The body of a whole PLY file in the one calling order: parseHeader(), then the body reader
+// of the header's format. Throws PLYParseError.
+PLYParser::ParsedBody parsePLYFile(std::span<const std::byte> data);
+
 }  // namespace vf

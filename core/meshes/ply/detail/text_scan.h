@@ -109,9 +109,6 @@ class LineReader {
     return true;
   }
 
-  // Where the next line starts.
-  const char* position() const { return p_; }
-
  private:
   const char* p_;
   const char* end_;
