@@ -28,6 +28,42 @@ bool skipListItems(std::string_view countToken, TokenReader& reader) {
   return true;
 }
 
+// Space-separated tokens read as whole decimal integers in one pass (face lines are mostly
+// indices). A token that is no integer still counts as a token.
+class IntegerTokenReader {
+ public:
+  explicit IntegerTokenReader(std::string_view text)
+      : p_(text.data()), end_(text.data() + text.size()) {}
+
+  // False when no token is left; otherwise `value` is the token's number, when it is one.
+  bool next(std::optional<std::int64_t>& value) {
+    while (p_ != end_ && *p_ == ' ')
+      ++p_;
+    if (p_ == end_) return false;
+    bool negative = false;
+    if (*p_ == '+' || *p_ == '-') negative = *p_++ == '-';
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+    std::uint64_t magnitude = 0;
+    bool valid = p_ != end_ && *p_ != ' ';
+    for (; p_ != end_ && *p_ != ' '; ++p_) {
+      const auto digit = static_cast<unsigned>(*p_ - '0');
+      if (digit > 9 || magnitude > (kLimit - digit) / 10) valid = false;
+      if (valid) magnitude = magnitude * 10 + digit;
+    }
+    if (!valid || (!negative && magnitude == kLimit)) {
+      value.reset();
+    } else {
+      value = negative ? static_cast<std::int64_t>(0 - magnitude)
+                       : static_cast<std::int64_t>(magnitude);
+    }
+    return true;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 std::optional<std::int64_t> parseDecimal64(std::string_view token) {
@@ -48,15 +84,6 @@ std::optional<std::int64_t> parseDecimal64(std::string_view token) {
   }
   if (!negative && magnitude == kLimit) return std::nullopt;
   return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-}
-
-std::optional<std::int32_t> parseDecimal32(std::string_view token) {
-  const auto value = parseDecimal64(token);
-  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-      *value > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(*value);
 }
 
 std::optional<float> parseCoordinate(std::string_view token) {
@@ -145,20 +172,19 @@ void FaceLineReader::read(std::string_view line, std::int64_t vertexLines,
       return;
     }
   }
-  if (!reader.next(token)) return;
-  const auto n = parseDecimal64(token);
-  if (!n || *n < 3) return;
+  IntegerTokenReader list(reader.rest());
+  std::optional<std::int64_t> n;
+  if (!list.next(n) || !n || *n < 3) return;
   indices_.clear();
   bool parsing = true;
+  std::optional<std::int64_t> value;
   for (std::int64_t i = 0; i < *n; ++i) {
-    if (!reader.next(token)) return;  // fewer tokens than the list declares
+    if (!list.next(value)) return;  // fewer tokens than the list declares
     if (!parsing) continue;
-    const auto index = parseDecimal32(token);
-    if (index) {
-      indices_.push_back(*index);
-    } else {
-      parsing = false;  // the indices before it still count
-    }
+    // Reading stops at the first token that is no 32-bit index; the ones before it count.
+    parsing = value && *value >= std::numeric_limits<std::int32_t>::min() &&
+              *value <= std::numeric_limits<std::int32_t>::max();
+    if (parsing) indices_.push_back(static_cast<std::int32_t>(*value));
   }
   for (auto& index : indices_) {
     if (index < 0 || index >= vertexLines) return;

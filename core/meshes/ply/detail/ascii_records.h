@@ -14,7 +14,6 @@ namespace vf::meshes::detail {
 // A whole decimal integer with one optional sign ("+3", "-1", "007"); none when the token is
 // anything else or leaves the type's range.
 std::optional<std::int64_t> parseDecimal64(std::string_view token);
-std::optional<std::int32_t> parseDecimal32(std::string_view token);
 
 // Whole-token 32-bit floats, locale-free (hexadecimal and a leading "+" included).
 // Infinities, not-a-number and values out of range are not numbers: they would poison the

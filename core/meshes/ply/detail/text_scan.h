@@ -133,6 +133,9 @@ class TokenReader {
     return true;
   }
 
+  // What is left after the tokens read so far.
+  std::string_view rest() const { return {p_, static_cast<std::size_t>(end_ - p_)}; }
+
  private:
   const char* p_;
   const char* end_;
