@@ -280,11 +280,17 @@ PLYParser::ParsedBody readFixedVertices(const PLYParser::VertexLayout& layout, s
 PLYParser::ParsedBody readWalkedVertices(const PLYParser::Element& element,
                                          const PLYParser::VertexLayout& layout, Cursor& cursor) {
   const VertexPlan plan = planFor(layout, std::vector<std::uint64_t>(layout.properties.size()));
-  // Every record holds at least one list count byte.
+  // A record is at least its scalars and its lists' counts.
+  std::uint64_t smallestRecord = 0;
+  for (const auto& property : element.properties) {
+    smallestRecord += property.isList
+                          ? listCountBytes(PLYParser::Property::byteWidth(*property.countType))
+                          : static_cast<std::uint64_t>(property.scalarWidth());
+  }
   meshes::detail::BodyAppender appender(
       plan.normal, plan.color,
-      static_cast<std::int64_t>(
-          std::min<std::uint64_t>(static_cast<std::uint64_t>(element.count), cursor.remaining())));
+      static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(element.count),
+                                                        cursor.remaining() / smallestRecord)));
   std::vector<std::uint64_t> offsets(element.properties.size());
   for (std::int64_t i = 0; i < element.count; ++i) {
     Cursor record = cursor;

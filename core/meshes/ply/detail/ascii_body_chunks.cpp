@@ -164,6 +164,12 @@ PLYParser::ParsedBody readASCIIBodyInChunks(std::string_view text,
   const auto* vertexElement = elementNamed(header, "vertex");
   const auto* faceElement = header.faceLayout ? elementNamed(header, "face") : nullptr;
   const Range vertexRecords = recordsOf(header, vertexElement, totalRecords);
+  // Slots are made for every vertex line; a vertex needs at least "0 0 0" and a line end, so
+  // more lines than that would allow are mostly unreadable ones: read them one by one instead
+  // of making room the text cannot fill.
+  if (vertexRecords.size() > static_cast<std::int64_t>(text.size() / 6) + 1) {
+    return readASCIIBodySequential(text, TextEncoding::ascii, header);
+  }
   VertexSlots slots(vertexRecords.size(), layout.nxi >= 0 || layout.nyi >= 0 || layout.nzi >= 0,
                     layout.ri >= 0 || layout.gi >= 0 || layout.bi >= 0);
   std::vector<PieceTally> tallies(pieces.size());
