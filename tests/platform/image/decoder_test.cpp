@@ -16,8 +16,8 @@ using testing::pixelAt;
 using testing::Rgba;
 
 std::vector<std::byte> bytesOf(std::string_view text) {
-  std::vector<std::byte> out(text.size());
-  std::memcpy(out.data(), text.data(), text.size());
+  std::vector<std::byte> out;
+  for (char c : text) out.push_back(static_cast<std::byte>(c));
   return out;
 }
 
