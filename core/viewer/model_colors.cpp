@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/viewer/detail/unicode_text.h"
+#include "platform/text/unicode.h"
 #include "platform/url/url.h"
 
 namespace vf {
@@ -23,7 +23,11 @@ int hexValue(char c) {
 // taken only when a hex digit follows it (else just the "0" is read), then the run of hex
 // digits. Overflow saturates, as the scanner's does. None when no digit starts the text.
 std::optional<std::uint64_t> scanHexLongLong(std::string_view text) {
-  text = detail::trimLeadingWhitespace(text);
+  while (!text.empty()) {
+    std::size_t length = 0;
+    if (!text::isUnicodeWhitespace(text::decodeUtf8(text, length))) break;
+    text.remove_prefix(length);
+  }
   std::size_t i = 0;
   if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
       hexValue(text[2]) >= 0) {
@@ -79,20 +83,20 @@ ModelColors XCSColorScene() {
 }
 
 ModelColors modelColors(const Url& url) {
-  const auto extension = detail::asciiLowercased(url.pathExtension());
+  const auto extension = text::toLowerASCII(url.pathExtension());
   if (extension == "xcs" || extension == "xs") return XCSColorScene();
   if (extension == "dxf") return DXFColors();
   return ThreeMFColors();
 }
 
 Color sceneColorFromHex(std::string_view text) {
-  auto rest = detail::trimWhitespace(text);
+  auto rest = text::trimWhitespaceAndNewlines(text);
   if (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
   const auto scanned = scanHexLongLong(rest);
   if (!scanned) return kMidGrey;
   const auto v = *scanned;
   // The character count of the text picks the form, whatever the scanner read.
-  switch (detail::codePointCount(rest)) {
+  switch (text::utf8CodePointCount(rest)) {
     case 3:
       return Color::rgb(component(v, 8, 0xF), component(v, 4, 0xF), component(v, 0, 0xF));
     case 6:

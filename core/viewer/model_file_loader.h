@@ -24,12 +24,14 @@ struct SceneLoadResult {
   std::optional<ModelCapabilities> capabilities;
 };
 
-class ModelFileLoader {
+class ModelFileLoader : public std::enable_shared_from_this<ModelFileLoader> {
  public:
   virtual ~ModelFileLoader() = default;
 
   // Starts the load on the shared background pool and answers at once; the result, or the
-  // error (SceneError or the format's own), arrives through the future.
+  // error (SceneError or the format's own), arrives through the future. A loader owned by a
+  // shared_ptr (as descriptors hand them out) is kept alive by the load; any other must
+  // outlive it.
   concurrency::Future<SceneLoadResult> loadScene(const Url& from, ColorMode colorMode,
                                                  const ModelColors& colors) const;
 

@@ -27,7 +27,8 @@ std::optional<CameraProjectionMode> cameraProjectionModeFromString(std::string_v
 // The two mouse-help texts (Markdown).
 inline constexpr std::string_view kOrbitMouseHelp =
     "**Left Mouse**: Orbit, **Scroll Wheel**: Zoom, **Right Mouse**: Pan/Move";
-inline constexpr std::string_view kPanMouseHelp = "**Left/Right Mouse**: Pan/Move, **Scroll Wheel**: Zoom";
+inline constexpr std::string_view kPanMouseHelp =
+    "**Left/Right Mouse**: Pan/Move, **Scroll Wheel**: Zoom";
 
 struct ModelCapabilities {
   std::string displayName;
@@ -50,7 +51,8 @@ struct ModelCapabilities {
   ModelCapabilities();
 
   // A copy of `type`; when `supportsColorModes` is given it replaces the type's own flag.
-  static ModelCapabilities copying(const ModelCapabilities& type, std::optional<bool> supportsColorModes);
+  static ModelCapabilities copying(const ModelCapabilities& type,
+                                   std::optional<bool> supportsColorModes);
 
   // Every field except the loader.
   friend bool operator==(const ModelCapabilities& a, const ModelCapabilities& b);

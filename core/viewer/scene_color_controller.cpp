@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/viewer/timing.h"
-#include "platform/concurrency/main_thread.h"
+#include "platform/concurrency/main_queue.h"
 
 namespace vf {
 
@@ -11,7 +11,7 @@ void SceneColorController::applyColorMode(ColorMode mode) {
   const Timing timing("recolorOnly mode=" + std::string(toString(mode)));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    concurrency::assertMainThread();
+    concurrency::assertMainThread("SceneColorController.applyColorMode");
     auto& entry = entries[i];
     const auto node = entry.node.lock();
     if (!node) continue;

@@ -21,7 +21,8 @@ struct SceneColorEntry {
 class SceneColorController {
  public:
   SceneColorController() = default;
-  explicit SceneColorController(std::vector<SceneColorEntry> entries) : entries(std::move(entries)) {}
+  explicit SceneColorController(std::vector<SceneColorEntry> initialEntries)
+      : entries(std::move(initialEntries)) {}
 
   std::vector<SceneColorEntry> entries;
 

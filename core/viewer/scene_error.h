@@ -9,7 +9,12 @@ namespace vf {
 
 class SceneError : public Error {
  public:
-  enum class Case { notLocalFileURL, unsupportedFileType, noRenderableGeometry, requiresDirectoryAccess };
+  enum class Case {
+    notLocalFileURL,
+    unsupportedFileType,
+    noRenderableGeometry,
+    requiresDirectoryAccess
+  };
 
   explicit SceneError(Case errorCase) : case_(errorCase) {}
 

@@ -27,11 +27,13 @@ std::shared_ptr<scene::Node> makeThumbnailCameraNode(const scene::Node& model);
 
 // The closed outline through the points, at z offset 0.05, constant colour; null for fewer
 // than 3 points. Unnamed.
-std::shared_ptr<scene::Node> makePlateLineNode(std::span<const scene::Vec3> vertices, const Color& color);
+std::shared_ptr<scene::Node> makePlateLineNode(std::span<const scene::Vec3> vertices,
+                                               const Color& color);
 
 // The filled polygon, double-sided constant colour, named "plateFillNode"; null for fewer
 // than 3 points.
-std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon, const Color& color);
+std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon,
+                                               const Color& color);
 
 // Bold 12-point extruded text named "plateLabelNode" whose box's lower left corner sits at
 // `position`, coloured with the set's light plate-information colour.

@@ -9,7 +9,8 @@ namespace vf {
 
 class Timing {
  public:
-  explicit Timing(std::string label) : start_(std::chrono::steady_clock::now()), label_(std::move(label)) {}
+  explicit Timing(std::string label)
+      : start_(std::chrono::steady_clock::now()), label_(std::move(label)) {}
 
   // Prints one whole line; may be called again, always measuring from the same start.
   void end() const;

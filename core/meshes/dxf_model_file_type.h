@@ -1,0 +1,10 @@
+#pragma once
+// The DXF file type.
+
+#include "core/viewer/model_file_type.h"
+
+namespace vf {
+
+ModelCapabilities DXFModelFileType();
+
+}  // namespace vf

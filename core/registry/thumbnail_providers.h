@@ -1,0 +1,14 @@
+#pragma once
+// The thumbnail provider of a file extension, for the thumbnail hosts.
+
+#include <string_view>
+
+#include "core/viewer/thumbnail_provider.h"
+
+namespace vf {
+
+// "stl" and "obj" → the STL provider; null for an extension without a provider (unknown ones
+// and the formats whose provider this build lacks). The extension must be lower-cased.
+const ThumbnailProvider* thumbnailProviderFor(std::string_view lowerExtension);
+
+}  // namespace vf

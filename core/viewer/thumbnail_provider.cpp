@@ -1,0 +1,40 @@
+#include "core/viewer/thumbnail_provider.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace vf {
+
+std::optional<quicklook::ThumbnailReply> ThumbnailProvider::thumbnailReply(
+    const quicklook::ThumbnailRequest& request) const {
+  const Size size = request.maximumSize;
+  const Size pixelCanvas{size.width * request.scale, size.height * request.scale};
+  auto picture = renderedThumbnailImage(request.fileURL, size, request.scale);
+  if (!picture) return std::nullopt;
+  auto shared = std::make_shared<const image::Image>(std::move(*picture));
+  return quicklook::ThumbnailReply{size, [shared, pixelCanvas](image::BitmapContext& context) {
+                                     return drawThumbnailImage(*shared, context, pixelCanvas);
+                                   }};
+}
+
+Rect ThumbnailProvider::aspectFitRect(Size imageSize, Size boundingSize) {
+  const double iw = imageSize.width;
+  const double ih = imageSize.height;
+  const double bw = boundingSize.width;
+  const double bh = boundingSize.height;
+  if (!(iw > 0) || !(ih > 0) || !(bw > 0) || !(bh > 0)) return {0, 0, bw, bh};
+  const double s = std::min(bw / iw, bh / ih);
+  const double w = iw * s;
+  const double h = ih * s;
+  return {(bw - w) * 0.5, (bh - h) * 0.5, w, h};
+}
+
+bool ThumbnailProvider::drawThumbnailImage(const image::Image& picture,
+                                           image::BitmapContext& context, Size canvasSize) {
+  context.fillRect({0, 0, canvasSize.width, canvasSize.height}, Color::rgb(0.92, 0.93, 0.95));
+  const Size pictureSize{static_cast<double>(picture.width), static_cast<double>(picture.height)};
+  context.drawImage(picture, aspectFitRect(pictureSize, canvasSize));
+  return true;
+}
+
+}  // namespace vf

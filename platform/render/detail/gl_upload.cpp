@@ -1,0 +1,64 @@
+#include "platform/render/detail/gl_upload.h"
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+#include <vector>
+
+namespace vf::render::detail {
+namespace {
+
+// Small enough that a driver's staging copy stays modest, large enough to keep calls few.
+constexpr std::uint64_t kChunkBytes = std::uint64_t{64} << 20;
+
+}  // namespace
+
+void clearGlErrors() {
+  // Bounded: a lost context can report errors forever.
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+bool uploadBuffer(GLenum target, std::uint64_t size, const std::byte* bytes,
+                  const ChunkFill& fill) {
+  if (size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return false;
+  clearGlErrors();
+  glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STATIC_DRAW);
+  if (glGetError() != GL_NO_ERROR) return false;
+  try {
+    std::vector<std::byte> staging;
+    if (!bytes) staging.resize(static_cast<std::size_t>(std::min(size, kChunkBytes)));
+    for (std::uint64_t offset = 0; offset < size; offset += kChunkBytes) {
+      const std::uint64_t length = std::min(kChunkBytes, size - offset);
+      const std::byte* source = bytes ? bytes + offset : staging.data();
+      if (!bytes) fill(staging.data(), offset, length);
+      glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
+                      source);
+      if (glGetError() != GL_NO_ERROR) {
+        glBufferData(target, 0, nullptr, GL_STATIC_DRAW);
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    glBufferData(target, 0, nullptr, GL_STATIC_DRAW);
+    return false;
+  }
+  return true;
+}
+
+std::string byteCountText(std::uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"bytes", "KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes);
+  int unit = 0;
+  while (value >= 1000 && unit < 4) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  const auto result = unit == 0 ? std::to_chars(text, text + sizeof text, bytes)
+                                : std::to_chars(text, text + sizeof text, value,
+                                                std::chars_format::fixed, 1);
+  return std::string(text, result.ptr) + " " + kUnits[unit];
+}
+
+}  // namespace vf::render::detail

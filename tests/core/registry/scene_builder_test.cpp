@@ -1,0 +1,58 @@
+#include "core/registry/scene_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/registry/thumbnail_providers.h"
+#include "core/viewer/format_not_built_error.h"
+#include "core/viewer/scene_error.h"
+#include "core/viewer/stl_thumbnail_provider.h"
+
+namespace vf {
+namespace {
+
+SceneError::Case failureOf(const Url& url) {
+  try {
+    SceneBuilder::loadScene(url, ColorMode::fullColor, ThreeMFColors()).get();
+  } catch (const SceneError& error) {
+    return error.errorCase();
+  }
+  ADD_FAILURE() << url.toString() << " did not fail with a SceneError";
+  return SceneError::Case::requiresDirectoryAccess;
+}
+
+TEST(SceneBuilderTest, EntryChecksComeFirstInOrder) {
+  using C = SceneError::Case;
+  // The scheme is checked before the extension: a web URL of an STL is not a local file.
+  EXPECT_EQ(failureOf(*Url::parse("https://example.com/a.stl")), C::notLocalFileURL);
+  EXPECT_EQ(failureOf(*Url::parse("https://example.com/notes.txt")), C::notLocalFileURL);
+  EXPECT_EQ(failureOf(*Url::parse("file://otherhost/m/a.stl")), C::notLocalFileURL);
+  // Neither check opens the file: these paths do not exist.
+  EXPECT_EQ(failureOf(Url::fromLocalPath("/no/such/notes.txt")), C::unsupportedFileType);
+  EXPECT_EQ(failureOf(Url::fromLocalPath("/no/such/model")), C::unsupportedFileType);
+}
+
+TEST(SceneBuilderTest, FormatErrorsPassThroughUnchanged) {
+  try {
+    SceneBuilder::loadSceneNow(Url::fromLocalPath("/no/such/part.3MF"), ColorMode::fullColor,
+                               ThreeMFColors());
+    FAIL() << "3MF opened";
+  } catch (const FormatNotBuiltError& error) {
+    EXPECT_EQ(error.localizedDescription(), "Opening 3MF files is not supported in this build.");
+  } catch (const std::exception& error) {
+    // Once the 3MF reader is built in, a missing file fails with the file's own error.
+    EXPECT_EQ(dynamic_cast<const SceneError*>(&error), nullptr) << error.what();
+  }
+}
+
+TEST(ThumbnailProvidersTest, LookupByExtension) {
+  const auto* stl = thumbnailProviderFor("stl");
+  ASSERT_NE(stl, nullptr);
+  EXPECT_NE(dynamic_cast<const STLThumbnailProvider*>(stl), nullptr);
+  EXPECT_EQ(thumbnailProviderFor("obj"), stl);
+  EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
+  EXPECT_EQ(thumbnailProviderFor(""), nullptr);
+  EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first
+}
+
+}  // namespace
+}  // namespace vf
