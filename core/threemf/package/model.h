@@ -142,7 +142,9 @@ struct Model {
   // The resources of the root model part.
   const Resources& rootResources() const { return parts.front().resources; }
   // The resources against which the properties of this mesh resolve.
-  const Resources& resourcesOf(const Mesh& mesh) const { return parts.at(mesh.partIndex).resources; }
+  const Resources& resourcesOf(const Mesh& mesh) const {
+    return parts.at(mesh.partIndex).resources;
+  }
   // The number of components of all build items together.
   std::size_t componentCount() const;
 };

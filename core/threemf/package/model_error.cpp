@@ -7,12 +7,18 @@ namespace {
 
 std::string_view kindName(ModelError::Kind kind) {
   switch (kind) {
-    case ModelError::Kind::notAPackage: return "notAPackage";
-    case ModelError::Kind::unreadablePart: return "unreadablePart";
-    case ModelError::Kind::malformedXML: return "malformedXML";
-    case ModelError::Kind::invalidModel: return "invalidModel";
-    case ModelError::Kind::componentTree: return "componentTree";
-    case ModelError::Kind::tooLarge: return "tooLarge";
+    case ModelError::Kind::notAPackage:
+      return "notAPackage";
+    case ModelError::Kind::unreadablePart:
+      return "unreadablePart";
+    case ModelError::Kind::malformedXML:
+      return "malformedXML";
+    case ModelError::Kind::invalidModel:
+      return "invalidModel";
+    case ModelError::Kind::componentTree:
+      return "componentTree";
+    case ModelError::Kind::tooLarge:
+      return "tooLarge";
   }
   return "unknown";
 }

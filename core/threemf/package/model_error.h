@@ -13,12 +13,12 @@ namespace vf::threemf {
 class ModelError : public Error {
  public:
   enum class Kind {
-    notAPackage,      // the bytes are no ZIP archive
-    unreadablePart,   // a part is missing, damaged, or larger than allowed
-    malformedXML,     // a model part is not well-formed XML
-    invalidModel,     // the model breaks a rule of the format (bad number, unknown object, …)
-    componentTree,    // a component cycle, too deep a nesting, or too many references
-    tooLarge,         // the model exceeds what the reader or the viewer accepts
+    notAPackage,     // the bytes are no ZIP archive
+    unreadablePart,  // a part is missing, damaged, or larger than allowed
+    malformedXML,    // a model part is not well-formed XML
+    invalidModel,    // the model breaks a rule of the format (bad number, unknown object, …)
+    componentTree,   // a component cycle, too deep a nesting, or too many references
+    tooLarge,        // the model exceeds what the reader or the viewer accepts
   };
 
   // `part` is the part name ("/3D/3dmodel.model"), empty when the fault is not in one part;

@@ -26,7 +26,8 @@ std::size_t Model::componentCount() const {
   return count;
 }
 
-std::optional<std::vector<std::byte>> readMember(zip::ZipArchive& archive, std::string_view partName,
+std::optional<std::vector<std::byte>> readMember(zip::ZipArchive& archive,
+                                                 std::string_view partName,
                                                  std::uint64_t maxBytes) {
   if (!partName.empty() && partName.front() == '/') partName.remove_prefix(1);
   return archive.extract(partName, maxBytes);
@@ -74,7 +75,8 @@ std::string rootModelPartName(zip::ZipArchive& archive, const ReaderLimits& limi
     // Damaged relationships leave the conventional root part name.
   }
   if (relationships) {
-    if (auto target = detail::relationshipTarget(std::move(*relationships), kModelRelationshipType)) {
+    if (auto target =
+            detail::relationshipTarget(std::move(*relationships), kModelRelationshipType)) {
       return *target;
     }
   }
@@ -116,9 +118,9 @@ class PartLoader {
       return known->second;
     }
     if (names_.size() >= limits_.maxParts) {
-      throw ModelError(ModelError::Kind::tooLarge, name, 0,
-                       "the build reaches more than " + std::to_string(limits_.maxParts) +
-                           " model parts");
+      throw ModelError(
+          ModelError::Kind::tooLarge, name, 0,
+          "the build reaches more than " + std::to_string(limits_.maxParts) + " model parts");
     }
     const std::size_t index = names_.size();
     names_.push_back(name);

@@ -52,8 +52,8 @@ Model loadModel(const std::shared_ptr<const std::vector<std::byte>>& package,
 
 // The bytes of the part (a leading "/" is optional), at most maxBytes; none when the package
 // has no such member. Throws zip::ZipError when the member cannot be read or is too large.
-std::optional<std::vector<std::byte>> readMember(zip::ZipArchive& archive, std::string_view partName,
-                                                 std::uint64_t maxBytes);
+std::optional<std::vector<std::byte>> readMember(zip::ZipArchive& archive,
+                                                 std::string_view partName, std::uint64_t maxBytes);
 
 // The absolute part name that `target` names relative to the part `source` ("/" for the
 // package root): backslashes read as slashes, "." and ".." resolved, empty segments dropped.

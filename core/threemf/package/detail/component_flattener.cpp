@@ -1,6 +1,7 @@
 #include "core/threemf/package/detail/component_flattener.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,18 @@ class Flattener {
         limits_(limits),
         depthLimit_(std::clamp(limits.maxComponentDepth, 0, kHardestDepthLimit)) {}
 
+  // Counts the references below every build item before anything is built, memoised per
+  // object, so that an exponential tree fails at once rather than after a million copies.
+  void checkSize(const std::vector<BuildItemReference>& items) {
+    std::uint64_t total = 0;
+    for (const BuildItemReference& item : items) {
+      total = saturatedAdd(total, countReferences(0, item.object, 0));
+      if (total > limits_.maxComponentReferences) {
+        fail(0, item.object, ModelError::Kind::componentTree, tooManyReferences());
+      }
+    }
+  }
+
   BuildItem flatten(const BuildItemReference& item) {
     BuildItem result;
     result.objectID = item.object.objectID;
@@ -29,12 +42,49 @@ class Flattener {
   }
 
  private:
+  static std::uint64_t saturatedAdd(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+  }
+
+  std::string tooManyReferences() const {
+    return "the component trees hold more than " + std::to_string(limits_.maxComponentReferences) +
+           " object references";
+  }
+
+  // The references met when following `reference`, itself included; at most just past the limit.
+  std::uint64_t countReferences(std::size_t fromPart, const ObjectReference& reference, int depth) {
+    const auto [part, object] = resolveReference(loaded_, fromPart, reference);
+    const std::pair key{part, object->id};
+    if (const auto known = counts_.find(key); known != counts_.end()) {
+      if (!known->second) {
+        fail(fromPart, reference, ModelError::Kind::componentTree,
+             "component cycle at object " + std::to_string(object->id));
+      }
+      return *known->second;
+    }
+    if (depth > depthLimit_) {
+      fail(fromPart, reference, ModelError::Kind::componentTree, tooDeep());
+    }
+    counts_[key] = std::nullopt;  // being counted: meeting it again below is a cycle
+    std::uint64_t count = 1;
+    if (!object->meshIndex) {
+      for (const ObjectReference& component : object->components) {
+        count = saturatedAdd(count, countReferences(part, component, depth + 1));
+        if (count > limits_.maxComponentReferences) break;
+      }
+    }
+    counts_[key] = count;
+    return count;
+  }
+
+  std::string tooDeep() const {
+    return "components are nested more than " + std::to_string(depthLimit_) + " levels deep";
+  }
+
   void visit(std::size_t fromPart, const ObjectReference& reference,
              std::vector<TransformRows>& transforms, int depth, std::vector<Component>& out) {
     if (++references_ > limits_.maxComponentReferences) {
-      fail(fromPart, reference, ModelError::Kind::componentTree,
-           "the component trees hold more than " + std::to_string(limits_.maxComponentReferences) +
-               " object references");
+      fail(fromPart, reference, ModelError::Kind::componentTree, tooManyReferences());
     }
     const auto [part, object] = resolveReference(loaded_, fromPart, reference);
     const auto onPath = std::find(path_.begin(), path_.end(), std::pair{part, object->id});
@@ -43,8 +93,7 @@ class Flattener {
            "component cycle at object " + std::to_string(object->id));
     }
     if (depth > depthLimit_) {
-      fail(fromPart, reference, ModelError::Kind::componentTree,
-           "components are nested more than " + std::to_string(depthLimit_) + " levels deep");
+      fail(fromPart, reference, ModelError::Kind::componentTree, tooDeep());
     }
 
     if (reference.transform) transforms.push_back(*reference.transform);
@@ -89,6 +138,7 @@ class Flattener {
   std::uint64_t references_ = 0;
   std::uint64_t storedTransforms_ = 0;
   std::vector<std::pair<std::size_t, std::int64_t>> path_;
+  std::map<std::pair<std::size_t, std::int64_t>, std::optional<std::uint64_t>> counts_;
 };
 
 }  // namespace
@@ -121,6 +171,7 @@ std::vector<BuildItem> flattenBuild(const LoadedParts& loaded, const ReaderLimit
   Flattener flattener(loaded, limits);
   std::vector<BuildItem> items;
   const std::vector<BuildItemReference>& references = loaded.parts.front().buildItems;
+  flattener.checkSize(references);
   items.reserve(references.size());
   for (const BuildItemReference& reference : references)
     items.push_back(flattener.flatten(reference));

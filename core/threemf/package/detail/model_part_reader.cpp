@@ -62,11 +62,15 @@ void readOtherResource(PartReaderContext& context, const pugi::xml_node& element
 }
 
 bool isOtherMaterialResource(std::string_view local) {
-  static constexpr std::array<std::string_view, 9> kinds = {
-      "texture2d", "texture2dgroup", "compositematerials", "multiproperties",
-      "pbspeculardisplayproperties", "pbmetallicdisplayproperties",
-      "pbspeculartexturedisplayproperties", "pbmetallictexturedisplayproperties",
-      "translucentdisplayproperties"};
+  static constexpr std::array<std::string_view, 9> kinds = {"texture2d",
+                                                            "texture2dgroup",
+                                                            "compositematerials",
+                                                            "multiproperties",
+                                                            "pbspeculardisplayproperties",
+                                                            "pbmetallicdisplayproperties",
+                                                            "pbspeculartexturedisplayproperties",
+                                                            "pbmetallictexturedisplayproperties",
+                                                            "translucentdisplayproperties"};
   return std::find(kinds.begin(), kinds.end(), local) != kinds.end();
 }
 
@@ -226,9 +230,8 @@ PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& part
   pugi::xml_document document;
   // Entities are decoded; line ends and blanks in values stay as written, since every value
   // read here is a name, a number or a list of numbers.
-  const pugi::xml_parse_result parsed =
-      document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_escapes,
-                                   pugi::encoding_auto);
+  const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+      bytes.data(), bytes.size(), pugi::parse_escapes, pugi::encoding_auto);
   if (!parsed) {
     throw ModelError(ModelError::Kind::malformedXML, partName, lineAtOffset(text, parsed.offset),
                      std::string("the XML is not well-formed (") + parsed.description() + ")");
@@ -239,9 +242,9 @@ PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& part
   NamespaceScope& scope = context.scope();
   const ScopedNamespaces rootDeclarations(scope, model);
   if (!scope.isElement(model, kCoreNamespace, "model")) {
-    throw ModelError(ModelError::Kind::invalidModel, partName, context.lineOf(model),
-                     "the part is not a 3MF model (its root element is “" +
-                         std::string(model.name()) + "”)");
+    throw ModelError(
+        ModelError::Kind::invalidModel, partName, context.lineOf(model),
+        "the part is not a 3MF model (its root element is “" + std::string(model.name()) + "”)");
   }
   context.content().name = partName;
   for (pugi::xml_node child = model.first_child(); child; child = child.next_sibling()) {

@@ -12,7 +12,9 @@
 
 namespace vf::threemf::detail {
 
-inline bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool isXMLSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 inline std::string_view trimXMLSpace(std::string_view text) {
   while (!text.empty() && isXMLSpace(text.front()))

@@ -40,7 +40,8 @@ class PartReaderContext {
   // The required unprefixed integer attribute; throws when missing or malformed.
   std::int64_t requiredInteger(const pugi::xml_node& element, const char* name) const;
   // The optional unprefixed integer attribute; throws when present but malformed.
-  std::optional<std::int64_t> optionalInteger(const pugi::xml_node& element, const char* name) const;
+  std::optional<std::int64_t> optionalInteger(const pugi::xml_node& element,
+                                              const char* name) const;
   // The optional "transform" attribute: exactly 12 finite numbers; throws otherwise.
   std::optional<TransformRows> transform(const pugi::xml_node& element) const;
   // The production "path" attribute as an absolute part name; throws when it cannot be one.

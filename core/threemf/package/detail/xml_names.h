@@ -65,7 +65,8 @@ class NamespaceScope {
   }
 
   // The element name's namespace URI and local name.
-  std::pair<std::string_view, std::string_view> resolveElement(const pugi::xml_node& element) const {
+  std::pair<std::string_view, std::string_view> resolveElement(
+      const pugi::xml_node& element) const {
     const QualifiedName name = splitName(element.name());
     return {uri(name.prefix), name.local};
   }
