@@ -146,25 +146,27 @@ std::optional<Url> Url::parse(std::string_view text) {
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
       authority.remove_prefix(at + 1);
     }
-    std::size_t hostEnd = authority.size();
+    std::string_view host = authority;
+    std::string_view port;
     if (!authority.empty() && authority[0] == '[') {
-      hostEnd = authority.find(']');
-      if (hostEnd == std::string_view::npos) return std::nullopt;
-      ++hostEnd;
-    } else if (const std::size_t portColon = authority.rfind(':');
-               portColon != std::string_view::npos) {
-      hostEnd = portColon;
+      const std::size_t close = authority.find(']');
+      if (close == std::string_view::npos) return std::nullopt;
+      host = authority.substr(0, close + 1);
+      const std::string_view after = authority.substr(close + 1);
+      if (!after.empty() && after[0] != ':') return std::nullopt;
+      if (!after.empty()) port = after.substr(1);
+    } else {
+      const std::size_t portColon = authority.find(':');
+      host = authority.substr(0, portColon);
+      if (portColon != std::string_view::npos) port = authority.substr(portColon + 1);
+      if (host.find_first_of("[]") != std::string_view::npos) return std::nullopt;
     }
-    if (hostEnd < authority.size()) {
-      if (authority[hostEnd] != ':') return std::nullopt;
-      const std::string_view port = authority.substr(hostEnd + 1);
-      for (const char c : port) {
-        if (!isAsciiDigit(c)) return std::nullopt;
-      }
-      url.port_ = std::string(port);
+    for (const char c : port) {
+      if (!isAsciiDigit(c)) return std::nullopt;
     }
-    if (!isValidEncoded(authority.substr(0, hostEnd))) return std::nullopt;
-    url.host_ = std::string(authority.substr(0, hostEnd));
+    if (!isValidEncoded(host)) return std::nullopt;
+    url.port_ = std::string(port);
+    url.host_ = std::string(host);
     lowerAscii(url.host_);
   }
 
@@ -243,7 +245,10 @@ std::string Url::toString() const {
     out += host_;
     if (!port_.empty()) out += ":" + port_;
   }
-  out += percentEncodePath(path_);
+  std::string path = percentEncodePath(path_);
+  // Without an authority, a path that starts with "//" would read back as one.
+  if (!hasAuthority_ && path.rfind("//", 0) == 0) path.replace(0, 1, "%2F");
+  out += path;
   if (query_) out += "?" + *query_;
   if (fragment_) out += "#" + *fragment_;
   return out;

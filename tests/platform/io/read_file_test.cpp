@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -110,10 +111,21 @@ TEST_F(ReadRegularFile, MissingFilesAndLinks) {
 }
 
 TEST_F(ReadRegularFile, PermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   const fs::path path = write("secret.ply", "ply\n");
   fs::permissions(path, fs::perms::none);
-  EXPECT_EQ(failureOf([&] { readRegularFile(path, 64); }), Kind::permissionDenied);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(failureOf([&] { readRegularFile(path, 64); }), Kind::permissionDenied);
+    return;
+  }
+  // Root reads files whatever their mode: try as an unprivileged user, in a child process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        std::_Exit(failureOf([&] { readRegularFile(path, 64); }) == Kind::permissionDenied ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ReadRegularFile, ReadsNoMoreThanTheSizeTheFileReports) {

@@ -54,19 +54,20 @@ TEST(Url, ParsesSchemeHostAndDecodedPath) {
 TEST(Url, RejectsMalformedText) {
   const char* cases[] = {
       "",
-      "notes.stl",          // no scheme
-      "/tmp/x.stl",         // a path, not a URL
-      "1abc:/x",            // a scheme starts with a letter
-      ":x",                 // empty scheme
-      "fi le:///x",         // blank in the scheme
-      "file:///a b.stl",    // blank in the path
-      "file:///tab\there",  // control character
-      "file:///a%zz",       // invalid escape
-      "file:///a%2",        // truncated escape
-      "file:///a%00.stl",   // NUL would cut the path short when opened
-      "http://host:80x/",   // port with letters
-      "http://[::1/x",      // unclosed IPv6 literal
-      "http://h/p?bad%G1",  // invalid escape in the query
+      "notes.stl",              // no scheme
+      "/tmp/x.stl",             // a path, not a URL
+      "1abc:/x",                // a scheme starts with a letter
+      ":x",                     // empty scheme
+      "fi le:///x",             // blank in the scheme
+      "file:///a b.stl",        // blank in the path
+      "file:///tab\there",      // control character
+      "file:///a%zz",           // invalid escape
+      "file:///a%2",            // truncated escape
+      "file:///a%00.stl",       // NUL would cut the path short when opened
+      "http://host:80x/",       // port with letters
+      "http://[::1/x",          // unclosed IPv6 literal
+      "http://cccc[::1]:80/x",  // brackets inside a host name
+      "http://h/p?bad%G1",      // invalid escape in the query
   };
   for (const char* text : cases)
     EXPECT_EQ(Url::parse(text), std::nullopt) << '"' << text << '"';
@@ -127,8 +128,14 @@ TEST(Url, TextRoundTripsAndEquality) {
   }
   EXPECT_EQ(Url::fromLocalPath("/tmp/a b#1.stl").toString(), "file:///tmp/a%20b%231.stl");
   EXPECT_EQ(parsed("FILE:///x"), Url::fromLocalPath("/x"));
+  // User information (a password, perhaps) is not kept, so it is never printed or logged.
+  EXPECT_EQ(parsed("http://user:secret@Host:8080/p?q=1#f").toString(), "http://host:8080/p?q=1#f");
   EXPECT_NE(parsed("file://localhost/x"), parsed("file:///x"));
   EXPECT_NE(Url::fromLocalPath("/x/"), Url::fromLocalPath("/x"));
+  // A path of "//" without an authority must not read back as a host.
+  const Url opaque = parsed("x:%2F%2Fhost/p");
+  EXPECT_EQ(opaque.path(), "//host/p");
+  EXPECT_EQ(Url::parse(opaque.toString()), opaque);
   EXPECT_EQ(Url::fromLocalPath("/x/").path(), "/x");
 }
 
