@@ -1,8 +1,12 @@
 // The plate outline, fill and label nodes of the formats that draw a build plate or work area.
+#include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "core/viewer/detail/polygon_triangulation.h"
 #include "core/viewer/scene_helpers.h"
+#include "platform/glyphs/text.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/material.h"
 
@@ -55,6 +59,32 @@ std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> poly
   auto node = scene::Node::make(
       makePlateGeometry(polygon, indices, scene::PrimitiveType::triangles, material));
   node->setName("plateFillNode");
+  return node;
+}
+
+std::shared_ptr<scene::Node> makePlateLabelNode(std::string_view text, const ModelColors& colors,
+                                                const scene::Vec3& position) {
+  glyphs::TextDescriptor descriptor;
+  descriptor.string = std::string(text);
+  descriptor.font =
+      glyphs::resolveFont({.family = "sans-serif", .size = 12, .weight = glyphs::FontWeight::bold});
+  descriptor.extrusionDepth = 0.15;
+  descriptor.flatness = 0.2;
+  descriptor.alignment = glyphs::TextAlignment::left;
+  auto geometry = glyphs::makeText(descriptor);
+
+  auto material = scene::Material::make();
+  material->lightingModel = scene::LightingModel::constant;
+  material->diffuse.contents = colors.lightPlateInfo;
+  material->emission.contents = colors.lightPlateInfo;
+  geometry->materials = {std::move(material)};
+
+  auto node = scene::Node::make(geometry);
+  node->setName("plateLabelNode");
+  node->setPosition(position);
+  // The lower left corner of the text's box marks the position; its depth is not shifted.
+  const auto& box = geometry->boundingBox();
+  node->setPivot(glm::translate(scene::Mat4(1.0f), scene::Vec3(box.min.x, box.min.y, 0)));
   return node;
 }
 

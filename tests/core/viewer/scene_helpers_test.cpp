@@ -210,5 +210,27 @@ TEST(SceneHelpersTest, ConcavePlateFillStaysInsideItsOutline) {
   }
 }
 
+TEST(SceneHelpersTest, PlateLabelSitsOnItsPosition) {
+  const auto colors = ThreeMFColors();
+  const auto node = makePlateLabelNode("Plate 1", colors, {10, 20, 0.2f});
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->name(), "plateLabelNode");
+  ASSERT_NE(node->geometry(), nullptr);
+  ASSERT_FALSE(node->geometry()->elements().empty()) << "no font for the label";
+  ASSERT_EQ(node->geometry()->materials.size(), 1u);
+  const auto& material = *node->geometry()->materials[0];
+  EXPECT_EQ(material.lightingModel, scene::LightingModel::constant);
+  EXPECT_EQ(*material.diffuse.color(), colors.lightPlateInfo);
+  EXPECT_EQ(*material.emission.color(), colors.lightPlateInfo);
+
+  const auto placed = node->boundingBox().transformed(node->localTransform());
+  EXPECT_NEAR(placed.min.x, 10, 1e-4);
+  EXPECT_NEAR(placed.min.y, 20, 1e-4);
+  EXPECT_NEAR(placed.center().z, 0.2f, 1e-4);
+  EXPECT_NEAR(placed.extent().z, 0.15f, 1e-4);
+  EXPECT_GT(placed.extent().y, 8);  // size-12 text is about 12 units tall
+  EXPECT_LT(placed.extent().y, 16);
+}
+
 }  // namespace
 }  // namespace vf
