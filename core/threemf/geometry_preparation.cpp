@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/threemf/package/model_error.h"
@@ -182,7 +184,11 @@ PreparationPlan plan(const std::vector<ComponentBuildJob>& jobs, const Model& mo
   PreparationPlan result;
   result.jobs.resize(jobs.size());
   std::vector<std::size_t> slotOfMesh(model.meshes.size(), kNoSlot);
-  std::unordered_map<std::uint64_t, std::size_t> variantOf;  // (slot, colour) → variant
+  // (mesh slot, default colour, the object's reference) → variant
+  std::map<std::tuple<std::size_t, std::uint32_t, std::optional<std::int64_t>,
+                      std::optional<std::int64_t>>,
+           std::size_t>
+      variantOf;
   std::uint64_t displayed = 0;
   std::uint64_t bufferBytes = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -205,7 +211,9 @@ PreparationPlan plan(const std::vector<ComponentBuildJob>& jobs, const Model& mo
     }
     jobPlan.meshSlot = slot;
     const auto [variant, added] =
-        variantOf.emplace(std::uint64_t{slot} << 32 | fullBase.packed(), result.variants.size());
+        variantOf.emplace(std::tuple{slot, fullBase.packed(), job.component->propertyGroupID,
+                                     job.component->propertyIndex},
+                          result.variants.size());
     if (added) {
       result.variants.push_back({slot, fullBase, i});
       if (mesh.hasTriangleProperties()) bufferBytes += 12 * mesh.triangles.size();
