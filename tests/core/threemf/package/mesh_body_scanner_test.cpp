@@ -176,7 +176,8 @@ TEST(MeshBodyScanner, SplitAndWholeReadsAgree) {
     EXPECT_EQ(readWith(xml, {0, 1000}), whole);
   }
   // Lines after lifted lists are the lines of the text as written.
-  const std::string& late = cases.back().second;
+  const std::string& late = cases[5].second;  // the fault after the list
+  ASSERT_NE(late.find("<item"), std::string::npos);
   const auto line =
       1 + std::count(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(late.find("<item")),
                      '\n');
