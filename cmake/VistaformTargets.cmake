@@ -11,6 +11,11 @@ target_compile_options(vf_build_settings INTERFACE
 if(VF_WARNINGS_AS_ERRORS)
   target_compile_options(vf_build_settings INTERFACE -Werror)
 endif()
+# The fuzz preset (clang with the sanitizers) instruments all our code for coverage, so
+# libFuzzer can steer through the libraries a fuzz target calls.
+if(VF_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VF_BUILD_FUZZ AND NOT VF_BUILD_TESTS)
+  target_compile_options(vf_build_settings INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(VF_SANITIZE)
   target_compile_options(vf_build_settings INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

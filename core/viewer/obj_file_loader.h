@@ -20,8 +20,8 @@ class OBJFileLoader final : public ModelFileLoader {
   std::optional<Url> directoryURL;
 
   // The scene with a ModelFileInfo::obj record (an STLFileInfo) of its counts, an empty colour
-  // controller and no capabilities. Throws SceneError::noRenderableGeometry, or the file's
-  // read error.
+  // controller and no capabilities. Throws SceneError::noRenderableGeometry, or the reader's
+  // AssetError for an unreadable file.
   SceneLoadResult loadSceneNow(const Url& from, ColorMode colorMode,
                                const ModelColors& colors) const override;
 };

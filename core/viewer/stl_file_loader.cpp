@@ -1,6 +1,7 @@
 #include "core/viewer/stl_file_loader.h"
 
-#include "core/viewer/format_not_built_error.h"
+#include "core/viewer/detail/asset_scene.h"
+#include "core/viewer/detail/mesh_file.h"
 
 namespace vf {
 
@@ -13,8 +14,11 @@ SceneLoadResult STLFileLoader::loadSceneNow(const Url& from, ColorMode, const Mo
           ModelFileInfo::stl(STLFileInfo{triangles, vertices}), std::nullopt};
 }
 
-std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(const Url&) {
-  throw FormatNotBuiltError("STL");
+std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(
+    const Url& from) {
+  auto asset = detail::readMeshFile(from, detail::meshFileFormat(from));
+  return detail::makeAssetScene(
+      asset, {.creaseThreshold = 0, .texcoords = false, .materialPerElement = false});
 }
 
 bool containsRenderableGeometry(const scene::Node& node) {

@@ -18,13 +18,15 @@ class STLFileLoader final : public ModelFileLoader {
  public:
   // The scene with a ModelFileInfo::stl record of its counts, an empty colour controller and
   // no capabilities. The colour mode and set are ignored. Throws
-  // SceneError::noRenderableGeometry, or the file's read error.
+  // SceneError::noRenderableGeometry, or the reader's AssetError for an unreadable file.
   SceneLoadResult loadSceneNow(const Url& from, ColorMode colorMode,
                                const ModelColors& colors) const override;
 };
 
 // The scene of an STL file (the model node under the root, then the three lights) and its
-// model node. Throws as the loader does.
+// model node. A file named .obj is read as OBJ but built the STL way: normals it lacks get a
+// crease threshold of 0, and texture coordinates are left out (the thumbnail's reading).
+// Throws as the loader does.
 std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(
     const Url& from);
 

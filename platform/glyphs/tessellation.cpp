@@ -130,14 +130,14 @@ double signedArea(const std::vector<Point2>& v, const std::uint32_t* tri) {
 
 }  // namespace
 
-Tessellation tessellate(std::span<const Contour> contours, FillRule rule) {
+Tessellation tessellate(std::span<const Contour> contours, FillRule rule, bool withBoundaries) {
   Tessellation result;
   if (contours.empty() || !acceptable(contours)) return result;
 
   Sink fill;
   if (!runPass(contours, rule, false, fill)) return result;
   Sink outline;
-  if (!runPass(contours, rule, true, outline)) return result;
+  if (withBoundaries && !runPass(contours, rule, true, outline)) return result;
 
   result.vertices.reserve(fill.vertices.size());
   for (const TessVertex& v : fill.vertices)

@@ -25,8 +25,10 @@ struct Tessellation {
   bool empty() const { return triangles.empty(); }
 };
 
-// Fills `contours` by `rule`. Contours with a non-finite or out-of-range coordinate make the
-// result empty, as does a tessellator error.
-Tessellation tessellate(std::span<const Contour> contours, FillRule rule);
+// Fills `contours` by `rule`; the boundaries (a second tessellator pass) only when asked.
+// Contours with a non-finite or out-of-range coordinate make the result empty, as does a
+// tessellator error.
+Tessellation tessellate(std::span<const Contour> contours, FillRule rule,
+                        bool withBoundaries = true);
 
 }  // namespace vf::glyphs

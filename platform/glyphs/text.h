@@ -38,7 +38,7 @@ struct TextDescriptor {
   double chamferRadius = 0;
 };
 
-// Text beyond this many characters is not drawn.
+// Text beyond this many characters (line breaks included) is not drawn.
 inline constexpr std::size_t kMaxTextCharacters = 20000;
 
 // The text's geometry: elements front, back and sides as in makeShape (only the front for

@@ -39,8 +39,14 @@ void checkEncodable(const Image& image) {
 
 std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  const auto suffix = std::to_string(::getpid()) + "-" + std::to_string(random());
-  return path.parent_path() / ("." + path.filename().string() + ".tmp-" + suffix);
+  // Built by appending: GCC 12 misreports a literal + string concatenation here (-Wrestrict).
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".tmp-";
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(random());
+  return path.parent_path() / name;
 }
 
 void writeAll(int fd, const std::vector<std::byte>& bytes, const std::filesystem::path& path) {

@@ -15,7 +15,9 @@ class RenderError : public Error {
 
   // "Offscreen rendering is unavailable: <detail>" when no context can be made;
   // "Offscreen rendering failed: <detail>" when a frame could not be drawn or read back.
-  static RenderError unavailable(std::string detail) { return {Code::unavailable, std::move(detail)}; }
+  static RenderError unavailable(std::string detail) {
+    return {Code::unavailable, std::move(detail)};
+  }
   static RenderError failed(std::string detail) { return {Code::failed, std::move(detail)}; }
 
   Code code() const { return code_; }

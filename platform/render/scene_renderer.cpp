@@ -3,16 +3,18 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "platform/render/detail/color_space.h"
 #include "platform/render/detail/draw_list.h"
+#include "platform/render/detail/gl_draw.h"
+#include "platform/render/detail/gl_state.h"
 #include "platform/render/detail/gl_upload.h"
 #include "platform/render/detail/gpu_cache.h"
+#include "platform/render/detail/line_batches.h"
+#include "platform/render/detail/material_uniforms.h"
 #include "platform/render/detail/render_log.h"
 #include "platform/render/detail/surface_shader.h"
 #include "platform/render/detail/view_setup.h"
@@ -23,103 +25,37 @@ namespace {
 
 using detail::DrawItem;
 using detail::logRenderProblem;
-using detail::IndexEntry;
-using detail::TextureEntry;
-using detail::VertexArrayEntry;
 
-// One element ready to draw, with the GPU resources it uses.
+// One draw call to make: an element with its GPU resources, or a merged batch of elements.
 struct PreparedDraw {
-  const DrawItem* item = nullptr;
+  const DrawItem* item = nullptr;  // the first one, for a batch
   const scene::Material* material = nullptr;
-  const scene::GeometryElement* element = nullptr;
-  const VertexArrayEntry* vertices = nullptr;
-  const IndexEntry* indices = nullptr;
-  const TextureEntry* texture = nullptr;
-  float opacity = 1.0f;  // material transparency times the node's inherited opacity
+  const detail::VertexArrayEntry* vertices = nullptr;
+  const detail::IndexEntry* indices = nullptr;
+  const detail::TextureEntry* texture = nullptr;
+  const detail::LineBatch* batch = nullptr;
+  bool mergeable = false;  // resources are looked up only if it ends up drawn alone
+  float opacity = 1.0f;    // material transparency times the node's inherited opacity
   bool transparent = false;
   float viewDepth = 0.0f;  // view-space z of the geometry's centre (more negative: farther)
   int renderingOrder = 0;
 };
-
-float unitInterval(double value) {
-  return std::isfinite(value) ? static_cast<float>(std::clamp(value, 0.0, 1.0)) : 1.0f;
-}
-
-float finiteOr(double value, float fallback) {
-  return std::isfinite(value) ? static_cast<float>(value) : fallback;
-}
-
-scene::Vec3 propertyColor(const scene::MaterialProperty& property, const scene::Vec3& none) {
-  const Color* color = property.color();
-  if (!color) return property.hasContents() ? scene::Vec3(0.0f) : none;
-  return detail::linearRgb(*color) * std::max(0.0f, finiteOr(property.intensity, 1.0f));
-}
-
-detail::ShaderLighting shaderLighting(scene::LightingModel model) {
-  switch (model) {
-    case scene::LightingModel::constant:
-      return detail::ShaderLighting::constant;
-    case scene::LightingModel::lambert:
-      return detail::ShaderLighting::lambert;
-    case scene::LightingModel::phong:
-      return detail::ShaderLighting::phong;
-    case scene::LightingModel::blinn:
-    case scene::LightingModel::physicallyBased:
-      return detail::ShaderLighting::blinn;
-  }
-  return detail::ShaderLighting::blinn;
-}
-
-detail::MaterialUniforms materialUniforms(const scene::Material& material, bool textured) {
-  detail::MaterialUniforms uniforms;
-  uniforms.lighting = shaderLighting(material.lightingModel);
-  const auto& diffuse = material.diffuse;
-  if (const Color* color = diffuse.color()) {
-    uniforms.diffuse = scene::Vec4(propertyColor(diffuse, scene::Vec3(1.0f)), unitInterval(color->alpha));
-  } else {
-    // An image (or nothing) gives white, which the texture then modulates.
-    uniforms.diffuse = scene::Vec4(scene::Vec3(std::max(0.0f, finiteOr(diffuse.intensity, 1.0f))), 1.0f);
-  }
-  uniforms.ambient = propertyColor(material.ambient, scene::Vec3(0.0f));
-  uniforms.ambientLockedToDiffuse = material.locksAmbientWithDiffuse;
-  uniforms.specular = propertyColor(material.specular, scene::Vec3(0.0f));
-  uniforms.emission = propertyColor(material.emission, scene::Vec3(0.0f));
-  uniforms.shininess = std::max(1e-3f, finiteOr(material.shininess, 1.0f));
-  uniforms.hasDiffuseTexture = textured;
-  return uniforms;
-}
-
-bool isSurface(GLenum mode) { return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP; }
-
-// Draws in pieces when a count exceeds what one GL call takes; strips overlap by two vertices
-// and restart on an even vertex, keeping their winding.
-void drawChunked(GLenum mode, std::int64_t count, bool indexed, GLenum type, int bytesPerIndex) {
-  const std::int64_t unit = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : 1;
-  const std::int64_t perCall = mode == GL_TRIANGLE_STRIP ? (INT_MAX & ~1) : (INT_MAX / unit) * unit;
-  const std::int64_t step = mode == GL_TRIANGLE_STRIP ? perCall - 2 : perCall;
-  for (std::int64_t first = 0; first < count; first += step) {
-    const auto n = static_cast<GLsizei>(std::min(perCall, count - first));
-    if (mode == GL_TRIANGLE_STRIP && n < 3) break;
-    if (indexed) {
-      glDrawElements(mode, n, type, reinterpret_cast<const void*>(first * bytesPerIndex));
-    } else {
-      glDrawArrays(mode, static_cast<GLint>(first), n);
-    }
-    if (count - first <= perCall) break;
-  }
-}
 
 }  // namespace
 
 struct SceneRenderer::Impl {
   std::unique_ptr<detail::SurfaceShader> shader;
   detail::GpuCache cache;
-  std::unordered_set<std::uint64_t> reportedElements;
+  detail::LineBatches batches;
+  detail::GlState state;
+  std::unordered_set<std::uint64_t> reportedElements;  // logged once each
+  std::unordered_set<std::uint64_t> reportedDraws;
   bool reportedLightLimit = false;
 
-  detail::FrameUniforms frameUniforms(const detail::DrawList& list, const detail::ViewSetup& view,
-                                      float devicePixelRatio);
   std::vector<PreparedDraw> prepare(const detail::DrawList& list, const detail::ViewSetup& view);
+  bool resolve(PreparedDraw& draw);
+  std::vector<PreparedDraw> mergeRuns(std::vector<PreparedDraw> opaque,
+                                      const detail::DrawList& list);
   void draw(const PreparedDraw& draw, const detail::DrawList& list, const detail::ViewSetup& view,
             const PreparedDraw* previous);
 };
@@ -130,49 +66,33 @@ SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {
 
 SceneRenderer::~SceneRenderer() = default;
 
-detail::FrameUniforms SceneRenderer::Impl::frameUniforms(const detail::DrawList& list,
-                                                         const detail::ViewSetup& view,
-                                                         float devicePixelRatio) {
-  detail::FrameUniforms frame;
-  frame.projection = view.projection;
-  frame.orthographic = view.orthographic;
-  frame.devicePixelRatio = devicePixelRatio;
-  const glm::mat3 viewRotation(view.view);
-  for (const detail::LightItem& item : list.lights) {
-    const scene::Light& light = *item.light;
-    const float strength = std::max(0.0f, finiteOr(light.intensity, 0.0f)) / 1000.0f;
-    const scene::Vec3 color = detail::linearRgb(light.color) * strength;
-    if (light.type == scene::LightType::ambient) {
-      frame.ambientLight += color;
-      continue;
+// Looks up (uploading on first use) what the draw needs; false when it cannot be drawn.
+bool SceneRenderer::Impl::resolve(PreparedDraw& draw) {
+  const DrawItem& item = *draw.item;
+  const auto& geometry = item.node->geometry();
+  const auto& element = geometry->elements()[item.element];
+  const detail::VertexArrayEntry& vertices = cache.vertexArray(geometry);
+  if (!vertices.usable) return false;
+  const detail::IndexEntry& indices = cache.indices(element);
+  if (!indices.usable || indices.count == 0) return false;
+  if (indices.buffer && indices.maxIndex >= vertices.vertexCount) {
+    if (reportedElements.insert(element->id()).second) {
+      logRenderProblem("an element indexes vertex " + std::to_string(indices.maxIndex) +
+                       " of a geometry with " + std::to_string(vertices.vertexCount) +
+                       "; it is not drawn");
     }
-    if (frame.lights.size() >= static_cast<std::size_t>(detail::kMaxLights)) {
-      if (!reportedLightLimit) {
-        logRenderProblem("a scene has more than " + std::to_string(detail::kMaxLights) +
-                         " lights; the rest are ignored");
-        reportedLightLimit = true;
-      }
-      continue;
-    }
-    detail::ShaderLight shaderLight;
-    shaderLight.type = light.type == scene::LightType::directional ? detail::ShaderLightType::directional
-                       : light.type == scene::LightType::spot       ? detail::ShaderLightType::spot
-                                                                    : detail::ShaderLightType::omni;
-    shaderLight.position = scene::Vec3(view.view * scene::Vec4(item.position, 1.0f));
-    const scene::Vec3 direction = viewRotation * item.direction;
-    const float length = glm::length(direction);
-    shaderLight.direction = length > 0 ? direction / length : scene::Vec3(0, 0, -1);
-    shaderLight.color = color;
-    shaderLight.attenuation = {std::max(0.0f, finiteOr(light.attenuationStartDistance, 0)),
-                               std::max(0.0f, finiteOr(light.attenuationEndDistance, 0)),
-                               std::max(0.0f, finiteOr(light.attenuationFalloffExponent, 2))};
-    const double degrees = 3.14159265358979323846 / 180.0;
-    const float inner = static_cast<float>(std::cos(finiteOr(light.spotInnerAngle, 0) * degrees / 2));
-    const float outer = static_cast<float>(std::cos(finiteOr(light.spotOuterAngle, 45) * degrees / 2));
-    shaderLight.spotCosines = {inner, std::min(outer, inner - 1e-4f)};
-    frame.lights.push_back(shaderLight);
+    return false;
   }
-  return frame;
+  draw.vertices = &vertices;
+  draw.indices = &indices;
+  if (const auto* image = item.material->diffuse.image();
+      image && *image && vertices.hasTexcoords) {
+    const detail::TextureEntry& texture = cache.texture(*image);
+    if (texture.usable) draw.texture = &texture;
+  }
+  draw.transparent =
+      draw.transparent || vertices.colorsTranslucent || (draw.texture && draw.texture->translucent);
+  return true;
 }
 
 std::vector<PreparedDraw> SceneRenderer::Impl::prepare(const detail::DrawList& list,
@@ -180,40 +100,17 @@ std::vector<PreparedDraw> SceneRenderer::Impl::prepare(const detail::DrawList& l
   std::vector<PreparedDraw> draws;
   draws.reserve(list.items.size());
   for (const DrawItem& item : list.items) {
-    const auto& geometry = item.node->geometry();
-    const auto& element = geometry->elements()[item.element];
-    const VertexArrayEntry& vertices = cache.vertexArray(geometry);
-    if (!vertices.usable) continue;
-    const IndexEntry& indices = cache.indices(element);
-    if (!indices.usable || indices.count == 0) continue;
-    if (indices.buffer && indices.maxIndex >= vertices.vertexCount) {
-      if (reportedElements.insert(element->id()).second) {
-        logRenderProblem("an element indexes vertex " + std::to_string(indices.maxIndex) +
-                         " of a geometry with " + std::to_string(vertices.vertexCount) +
-                         "; it is not drawn");
-      }
-      continue;
-    }
+    const scene::Material& material = *item.material;
     PreparedDraw draw;
     draw.item = &item;
     draw.material = item.material;
-    draw.element = element.get();
-    draw.vertices = &vertices;
-    draw.indices = &indices;
-    const scene::Material& material = *item.material;
-    if (const auto* image = material.diffuse.image(); image && *image && vertices.hasTexcoords) {
-      const TextureEntry& texture = cache.texture(*image);
-      if (texture.usable) draw.texture = &texture;
-    }
-    draw.opacity = unitInterval(material.transparency) * std::clamp(item.opacity, 0.0f, 1.0f);
-    if (std::isnan(item.opacity)) draw.opacity = unitInterval(material.transparency);
-    const Color* diffuseColor = material.diffuse.color();
-    const float diffuseAlpha = diffuseColor ? unitInterval(diffuseColor->alpha) : 1.0f;
-    draw.transparent = diffuseAlpha * draw.opacity < 1.0f || vertices.colorsTranslucent ||
-                       (draw.texture && draw.texture->translucent) ||
+    draw.opacity = detail::unitInterval(material.transparency) * detail::unitInterval(item.opacity);
+    draw.transparent = detail::surfaceAlpha(material, item.opacity) < 1.0f ||
                        material.blendMode == scene::BlendMode::add;
+    draw.mergeable = detail::mergeable(item);
+    if (!draw.mergeable && !resolve(draw)) continue;
     const scene::Mat4& world = list.transforms[item.transform];
-    const scene::Vec3 center = geometry->boundingBox().center();
+    const scene::Vec3 center = item.node->geometry()->boundingBox().center();
     draw.viewDepth = (view.view * (world * scene::Vec4(center, 1.0f))).z;
     draw.renderingOrder = item.node->renderingOrder();
     draws.push_back(draw);
@@ -221,71 +118,101 @@ std::vector<PreparedDraw> SceneRenderer::Impl::prepare(const detail::DrawList& l
   return draws;
 }
 
+// Replaces each run of two or more consecutive mergeable draws that shade alike by one batch;
+// a mergeable draw left alone is drawn as usual.
+std::vector<PreparedDraw> SceneRenderer::Impl::mergeRuns(std::vector<PreparedDraw> opaque,
+                                                         const detail::DrawList& list) {
+  std::vector<PreparedDraw> result;
+  result.reserve(opaque.size());
+  std::vector<const DrawItem*> run;
+  for (std::size_t i = 0; i < opaque.size();) {
+    if (!opaque[i].mergeable) {
+      result.push_back(opaque[i++]);
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < opaque.size() && opaque[end].mergeable &&
+           opaque[end].renderingOrder == opaque[i].renderingOrder &&
+           detail::shadeAlike(*opaque[i].item, *opaque[end].item)) {
+      ++end;
+    }
+    if (end - i == 1) {
+      if (resolve(opaque[i])) result.push_back(opaque[i]);
+    } else {
+      run.clear();
+      for (std::size_t k = i; k < end; ++k)
+        run.push_back(opaque[k].item);
+      PreparedDraw merged = opaque[i];
+      merged.batch = &batches.batch(run, list);
+      if (merged.batch->usable && merged.batch->vertexCount > 0) result.push_back(merged);
+    }
+    i = end;
+  }
+  return result;
+}
+
 void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList& list,
                                const detail::ViewSetup& view, const PreparedDraw* previous) {
   const scene::Material& material = *draw.material;
-  const bool sameMaterial = previous && previous->material == draw.material &&
-                            previous->texture == draw.texture;
+  const bool sameMaterial =
+      previous && previous->material == draw.material && previous->texture == draw.texture;
   if (!sameMaterial) {
-    shader->setMaterial(materialUniforms(material, draw.texture != nullptr));
+    shader->setMaterial(detail::materialUniforms(material, draw.texture != nullptr));
     glBindTexture(GL_TEXTURE_2D, draw.texture ? draw.texture->texture : 0);
   }
+  if (!draw.transparent || material.blendMode == scene::BlendMode::replace) {
+    state.blend(GL_ZERO, GL_ZERO);
+  } else if (material.blendMode == scene::BlendMode::add) {
+    state.blend(GL_ONE, GL_ONE);
+  } else {
+    state.blend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied colour
+  }
+  state.depth(material.readsFromDepthBuffer, material.writesToDepthBuffer);
 
-  if (draw.transparent && material.blendMode != scene::BlendMode::replace) {
-    glEnable(GL_BLEND);
-    if (material.blendMode == scene::BlendMode::add) {
-      glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
-  } else {
-    glDisable(GL_BLEND);
-  }
-  if (material.readsFromDepthBuffer) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(material.writesToDepthBuffer ? GL_TRUE : GL_FALSE);
-
-  const IndexEntry& indices = *draw.indices;
-  const scene::Mat4& world = list.transforms[draw.item->transform];
-  if (isSurface(indices.mode) && !material.isDoubleSided) {
-    glEnable(GL_CULL_FACE);
-    glCullFace(material.cullMode == scene::CullMode::front ? GL_FRONT : GL_BACK);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
+  // A batch is already in world space.
+  const scene::Mat4 world = draw.batch ? scene::Mat4(1.0f) : list.transforms[draw.item->transform];
+  const GLenum mode = draw.batch ? draw.batch->mode : draw.indices->mode;
+  const GLenum cull = !detail::isSurface(mode) || material.isDoubleSided ? GL_NONE
+                      : material.cullMode == scene::CullMode::front      ? GL_FRONT
+                                                                         : GL_BACK;
   // A mirroring transform turns counter-clockwise faces clockwise on screen.
-  glFrontFace(glm::determinant(glm::mat3(world)) < 0 ? GL_CW : GL_CCW);
+  state.faces(cull, glm::determinant(glm::mat3(world)) < 0 ? GL_CW : GL_CCW);
 
   detail::DrawUniforms uniforms;
   uniforms.modelView = view.view * world;
   const glm::mat3 linear(uniforms.modelView);
   uniforms.normalMatrix = glm::transpose(glm::inverse(linear));
-  uniforms.hasNormals = draw.vertices->hasNormals;
-  uniforms.derivativeNormals = !draw.vertices->hasNormals && isSurface(indices.mode);
-  uniforms.hasColors = draw.vertices->hasColors;
+  uniforms.hasNormals = !draw.batch && draw.vertices->hasNormals;
+  uniforms.derivativeNormals = !uniforms.hasNormals && detail::isSurface(mode);
+  uniforms.hasColors = !draw.batch && draw.vertices->hasColors;
   uniforms.opacity = draw.opacity;
-  const scene::GeometryElement& element = *draw.element;
-  const float minimum = std::max(0.0f, finiteOr(element.minimumPointScreenSpaceRadius, 0));
-  uniforms.pointSize = std::max(0.0f, finiteOr(element.pointSize, 1));
-  uniforms.pointSizeRange = {minimum,
-                             std::max(minimum, finiteOr(element.maximumPointScreenSpaceRadius, 1))};
+  const scene::GeometryElement& element =
+      *draw.item->node->geometry()->elements()[draw.item->element];
+  const float minimum = std::max(0.0f, detail::finiteOr(element.minimumPointScreenSpaceRadius, 0));
+  uniforms.pointSize = std::max(0.0f, detail::finiteOr(element.pointSize, 1));
+  uniforms.pointSizeRange = {
+      minimum, std::max(minimum, detail::finiteOr(element.maximumPointScreenSpaceRadius, 1))};
   // Point sizes are in the node's own units.
   const float scale = std::cbrt(std::abs(glm::determinant(linear)));
-  uniforms.pointPixelsPerUnit = static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
+  uniforms.pointPixelsPerUnit =
+      static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
   shader->setDraw(uniforms);
 
-  glBindVertexArray(draw.vertices->vertexArray);
-  if (indices.buffer) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
-    drawChunked(indices.mode, indices.count, true, indices.type, indices.bytesPerIndex);
+  if (draw.batch) {
+    state.vertexArray(draw.batch->vertexArray);
+    detail::drawChunked(mode, draw.batch->vertexCount, false, GL_NONE, 0);
+  } else if (draw.indices->buffer) {
+    state.vertexArray(draw.vertices->vertexArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices->buffer);
+    detail::drawChunked(mode, draw.indices->count, true, draw.indices->type,
+                        draw.indices->bytesPerIndex);
   } else {
-    drawChunked(indices.mode, std::min(indices.count, draw.vertices->vertexCount), false, GL_NONE, 0);
+    state.vertexArray(draw.vertices->vertexArray);
+    detail::drawChunked(mode, std::min(draw.indices->count, draw.vertices->vertexCount), false,
+                        GL_NONE, 0);
   }
-  if (glGetError() == GL_OUT_OF_MEMORY) {
-    logRenderProblem("the GPU ran out of memory drawing an element; it is skipped");
+  if (glGetError() == GL_OUT_OF_MEMORY && reportedDraws.insert(element.id()).second) {
+    logRenderProblem("out of GPU memory drawing an element; it is skipped");
   }
 }
 
@@ -317,32 +244,47 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LEQUAL);
   const Color clear = settings.clearColor.value_or(scene.background.value_or(Color::grey(0, 0)));
-  const float alpha = unitInterval(clear.alpha);
+  const float alpha = detail::unitInterval(clear.alpha);
   // The framebuffer holds premultiplied, sRGB-encoded colour.
-  glClearColor(unitInterval(clear.red) * alpha, unitInterval(clear.green) * alpha,
-               unitInterval(clear.blue) * alpha, alpha);
+  glClearColor(detail::unitInterval(clear.red) * alpha, detail::unitInterval(clear.green) * alpha,
+               detail::unitInterval(clear.blue) * alpha, alpha);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   std::vector<PreparedDraw> draws = impl.prepare(list, view);
   const auto transparentBegin = std::stable_partition(
       draws.begin(), draws.end(), [](const PreparedDraw& d) { return !d.transparent; });
-  std::stable_sort(draws.begin(), transparentBegin, [](const PreparedDraw& a, const PreparedDraw& b) {
+  std::vector<PreparedDraw> transparent(transparentBegin, draws.end());
+  draws.erase(transparentBegin, draws.end());
+  std::stable_sort(draws.begin(), draws.end(), [](const PreparedDraw& a, const PreparedDraw& b) {
     return a.renderingOrder < b.renderingOrder;
   });
-  std::stable_sort(transparentBegin, draws.end(), [](const PreparedDraw& a, const PreparedDraw& b) {
-    if (a.renderingOrder != b.renderingOrder) return a.renderingOrder < b.renderingOrder;
-    return a.viewDepth < b.viewDepth;
-  });
+  std::vector<PreparedDraw> ordered = impl.mergeRuns(std::move(draws), list);
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const PreparedDraw& a, const PreparedDraw& b) {
+                     if (a.renderingOrder != b.renderingOrder) {
+                       return a.renderingOrder < b.renderingOrder;
+                     }
+                     return a.viewDepth < b.viewDepth;
+                   });
+  ordered.insert(ordered.end(), transparent.begin(), transparent.end());
 
+  impl.state.invalidate();
   impl.shader->use();
-  impl.shader->setFrame(impl.frameUniforms(list, view, ratio));
+  int droppedLights = 0;
+  impl.shader->setFrame(detail::frameUniforms(list, view, ratio, droppedLights));
+  if (droppedLights > 0 && !impl.reportedLightLimit) {
+    logRenderProblem("a scene has more than " + std::to_string(detail::kMaxLights) +
+                     " lights; the rest are ignored");
+    impl.reportedLightLimit = true;
+  }
   glActiveTexture(GL_TEXTURE0);
   const PreparedDraw* previous = nullptr;
-  for (const PreparedDraw& draw : draws) {
+  for (const PreparedDraw& draw : ordered) {
     impl.draw(draw, list, view, previous);
     previous = &draw;
   }
+  impl.batches.endFrame();
 
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -356,10 +298,15 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
 
 void SceneRenderer::releaseAll() {
   impl_->cache.releaseAll();
+  impl_->batches.releaseAll();
   if (impl_->shader) impl_->shader->release();
   impl_->shader.reset();
 }
 
-CacheStatistics SceneRenderer::cacheStatistics() const { return impl_->cache.statistics(); }
+CacheStatistics SceneRenderer::cacheStatistics() const {
+  CacheStatistics statistics = impl_->cache.statistics();
+  statistics.lineBatches = impl_->batches.size();
+  return statistics;
+}
 
 }  // namespace vf::render

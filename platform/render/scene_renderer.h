@@ -40,8 +40,11 @@ struct CacheStatistics {
   std::size_t indexBuffers = 0;
   std::size_t textures = 0;
   std::size_t vertexArrays = 0;
+  std::size_t lineBatches = 0;  // merged line and point drawings
 
-  std::size_t total() const { return vertexBuffers + indexBuffers + textures + vertexArrays; }
+  std::size_t total() const {
+    return vertexBuffers + indexBuffers + textures + vertexArrays + lineBatches;
+  }
 };
 
 class SceneRenderer {
@@ -64,7 +67,8 @@ class SceneRenderer {
   // camera's own zNear and zFar are left as set.
   //
   // GPU buffers are cached per vertex buffer, element and image, held weakly: entries whose
-  // scene objects are gone are freed at the start of the next frame.
+  // scene objects are gone are freed at the start of the next frame. Runs of consecutive opaque
+  // constant-lit line or point draws that shade alike are merged into one draw call.
   void render(const scene::Scene& scene, const scene::Node* pointOfView,
               const FrameSettings& settings);
 

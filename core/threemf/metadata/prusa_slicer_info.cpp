@@ -170,6 +170,22 @@ std::vector<Color> prusaFilamentColors(std::string_view config) {
   return colors;
 }
 
+PrusaObjectColors prusaObjectColors(std::string_view config, std::string_view modelConfig) {
+  const auto colors = prusaFilamentColors(config);
+  ObjectExtruderParser objects;
+  // Objects read before an XML error keep their extruders.
+  (void)parseXmlEvents(modelConfig, objects);
+
+  PrusaObjectColors result;
+  for (const auto& [objectID, extruder] : objects.objectExtruderByID) {
+    if (const auto color = detail::colorOfExtruder(colors, extruder)) {
+      result.colorByObjectID[objectID] = *color;
+    }
+  }
+  result.objectIDs = std::move(objects.allObjectIDs);
+  return result;
+}
+
 std::optional<PrusaObjectColors> loadPrusaObjectColors(const PackageBytes& from) {
   return detail::absentOnFailure([&]() -> std::optional<PrusaObjectColors> {
     auto archive = detail::openPackage(from);
@@ -179,19 +195,7 @@ std::optional<PrusaObjectColors> loadPrusaObjectColors(const PackageBytes& from)
     const auto modelConfig = detail::readMember(*archive, kModelConfigMember);
     if (!modelConfig) return std::nullopt;
 
-    const auto colors = prusaFilamentColors(*config);
-    ObjectExtruderParser objects;
-    // Objects read before an XML error keep their extruders.
-    (void)parseXmlEvents(*modelConfig, objects);
-
-    PrusaObjectColors result;
-    for (const auto& [objectID, extruder] : objects.objectExtruderByID) {
-      if (const auto color = detail::colorOfExtruder(colors, extruder)) {
-        result.colorByObjectID[objectID] = *color;
-      }
-    }
-    result.objectIDs = std::move(objects.allObjectIDs);
-    return result;
+    return prusaObjectColors(*config, *modelConfig);
   });
 }
 

@@ -33,8 +33,12 @@ struct PrusaObjectColors {
   friend bool operator==(const PrusaObjectColors&, const PrusaObjectColors&) = default;
 };
 
+// The object colours from the bytes of both members: each object's extruder picks its colour
+// from the config's filament colours. Objects read before an XML error keep their extruders.
+PrusaObjectColors prusaObjectColors(std::string_view config, std::string_view modelConfig);
+
 // The object colours of a PrusaSlicer package; none when the bytes are no ZIP archive or
-// either member is absent. Objects read before an XML error keep their extruders.
+// either member is absent.
 std::optional<PrusaObjectColors> loadPrusaObjectColors(const PackageBytes& from);
 
 }  // namespace vf::threemf

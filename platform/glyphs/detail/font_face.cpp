@@ -1,9 +1,5 @@
 #include "platform/glyphs/detail/font_face.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <map>
 #include <utility>
@@ -13,10 +9,12 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "platform/io/read_file.h"
+
 namespace vf::glyphs::detail {
 namespace {
 
-constexpr std::int64_t kMaxFontFileBytes = 64LL << 20;
+constexpr std::uint64_t kMaxFontFileBytes = 64LL << 20;
 
 // The one FreeType library; creating and destroying faces needs its lock.
 std::mutex& libraryMutex() {
@@ -34,24 +32,14 @@ FT_Library library() {
 }
 
 // The whole file, when it is a regular file of acceptable size.
-std::optional<std::vector<unsigned char>> readFontFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<unsigned char>> result;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-      info.st_size <= kMaxFontFileBytes) {
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (done == bytes.size()) result = std::move(bytes);
+std::optional<std::vector<std::byte>> readFontFile(const std::string& path) {
+  try {
+    auto bytes = io::readRegularFile(path, kMaxFontFileBytes);
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+  } catch (const io::FileReadError&) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return result;
 }
 
 struct OutlineSink {
@@ -120,8 +108,8 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, int inde
       {
         const std::lock_guard lock(libraryMutex());
         if (library() != nullptr) {
-          error = FT_New_Memory_Face(library(), bytes->data(), static_cast<FT_Long>(bytes->size()),
-                                     index, &face);
+          error = FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(bytes->data()),
+                                     static_cast<FT_Long>(bytes->size()), index, &face);
         }
       }
       if (error == 0 && !FT_IS_SCALABLE(face)) {
@@ -136,7 +124,7 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, int inde
   return loaded;
 }
 
-FontFace::FontFace(FT_FaceRec_* face, std::vector<unsigned char> bytes, std::string path)
+FontFace::FontFace(FT_FaceRec_* face, std::vector<std::byte> bytes, std::string path)
     : face_(face), bytes_(std::move(bytes)), path_(std::move(path)), id_(nextFaceId()) {
   if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0 && face_->num_charmaps > 0) {
     FT_Set_Charmap(face_, face_->charmaps[0]);

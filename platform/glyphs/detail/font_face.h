@@ -3,6 +3,7 @@
 // the face's own mutex; faces stay loaded for the life of the process, one per file and
 // face index.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,7 @@ class FontFace {
   // readable outline font.
   static std::shared_ptr<const FontFace> load(const std::string& path, int index);
 
-  FontFace(FT_FaceRec_* face, std::vector<unsigned char> bytes, std::string path);
+  FontFace(FT_FaceRec_* face, std::vector<std::byte> bytes, std::string path);
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
   ~FontFace();
@@ -62,7 +63,7 @@ class FontFace {
 
  private:
   FT_FaceRec_* face_;
-  std::vector<unsigned char> bytes_;  // FreeType reads the font from this memory
+  std::vector<std::byte> bytes_;  // FreeType reads the font from this memory
   std::string path_;
   std::string family_, style_, postScriptName_;
   FaceMetrics metrics_;

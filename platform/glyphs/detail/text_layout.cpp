@@ -100,6 +100,7 @@ std::vector<std::u32string> splitLines(const std::u32string& text) {
     if (isLineBreak(c)) {
       if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
       lines.emplace_back();
+      ++kept;
     } else if (c == U'\t') {
       lines.back().push_back(U' ');
       ++kept;

@@ -16,7 +16,7 @@ namespace vf::glyphs::detail {
 std::u32string decodeUtf8(std::string_view text);
 
 // The text's lines: line breaks removed, tabs made spaces, other controls dropped, and at
-// most kMaxTextCharacters characters kept.
+// most kMaxTextCharacters characters (line breaks included) kept.
 std::vector<std::u32string> splitLines(const std::u32string& text);
 
 struct PlacedGlyph {

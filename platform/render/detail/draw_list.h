@@ -16,16 +16,16 @@
 namespace vf::render::detail {
 
 struct DrawItem {
-  const scene::Node* node = nullptr;      // has geometry
-  std::size_t element = 0;                // index into the geometry's elements
+  const scene::Node* node = nullptr;  // has geometry
+  std::size_t element = 0;            // index into the geometry's elements
   const scene::Material* material = nullptr;
-  std::uint32_t transform = 0;            // index into DrawList::transforms
-  float opacity = 1.0f;                   // product of the node's and its ancestors' opacity
+  std::uint32_t transform = 0;  // index into DrawList::transforms
+  float opacity = 1.0f;         // product of the node's and its ancestors' opacity
 };
 
 struct LightItem {
   const scene::Light* light = nullptr;
-  scene::Vec3 position{0.0f};             // world space
+  scene::Vec3 position{0.0f};                // world space
   scene::Vec3 direction{0.0f, 0.0f, -1.0f};  // the node's -Z in world space, unit length
 };
 
@@ -33,7 +33,7 @@ struct DrawList {
   std::vector<scene::Mat4> transforms;
   std::vector<DrawItem> items;
   std::vector<LightItem> lights;
-  scene::BoundingBox worldBounds;         // of the drawn geometry
+  scene::BoundingBox worldBounds;  // of the drawn geometry
 };
 
 // Walks the scene (iteratively, so deep trees cannot overflow the stack). Hidden nodes are

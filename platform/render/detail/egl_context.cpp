@@ -25,8 +25,10 @@ std::string eglErrorText(const char* what) {
   char hex[16];
   const char* digits = "0123456789ABCDEF";
   int n = 0;
-  for (int shift = 12; shift >= 0; shift -= 4) hex[n++] = digits[(code >> shift) & 0xF];
-  return std::string(what) + " failed (EGL error 0x" + std::string(hex, static_cast<std::size_t>(n)) + ")";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    hex[n++] = digits[(code >> shift) & 0xF];
+  return std::string(what) + " failed (EGL error 0x" +
+         std::string(hex, static_cast<std::size_t>(n)) + ")";
 }
 
 EGLDisplay surfacelessDisplay(std::string& why) {
@@ -62,7 +64,9 @@ EglContext::EglContext() {
                                  "; default display: " + pbufferWhy + ")");
 }
 
-EglContext::~EglContext() { destroy(); }
+EglContext::~EglContext() {
+  destroy();
+}
 
 bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& why) {
   EGLint major = 0, minor = 0;
@@ -82,10 +86,19 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
     destroy();
     return false;
   }
-  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT,
-                                     EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                     EGL_ALPHA_SIZE, 8, EGL_NONE};
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                     surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_ALPHA_SIZE,
+                                     8,
+                                     EGL_NONE};
   EGLConfig config = nullptr;
   EGLint configCount = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
@@ -93,9 +106,13 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
     destroy();
     return false;
   }
-  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                      3,
+                                      EGL_CONTEXT_MINOR_VERSION,
+                                      3,
                                       EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                      EGL_NONE};
   context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context_ == EGL_NO_CONTEXT) {
     why = eglErrorText("eglCreateContext(OpenGL 3.3 core)");
@@ -111,13 +128,15 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
       return false;
     }
   }
+  const CurrentContext::Saved saved = CurrentContext::save();
   if (!eglMakeCurrent(display, surface_, surface_, context_)) {
     why = eglErrorText("eglMakeCurrent");
+    CurrentContext::restore(saved);
     destroy();
     return false;
   }
   const int version = epoxy_gl_version();
-  release();
+  CurrentContext::restore(saved);
   if (version < 33) {
     why = "OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
           " is older than 3.3";
@@ -129,21 +148,55 @@ bool EglContext::tryCreate(EGLDisplay display, bool surfaceless, std::string& wh
 }
 
 void EglContext::makeCurrent() const {
+  // The bound client API is per thread, and a new thread starts with OpenGL ES.
+  eglBindAPI(EGL_OPENGL_API);
   if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
     throw RenderError::failed(eglErrorText("eglMakeCurrent"));
   }
 }
 
 void EglContext::release() const {
-  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglBindAPI(EGL_OPENGL_API);
+  if (eglGetCurrentContext() == context_) {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+}
+
+CurrentContext::Saved CurrentContext::save() {
+  Saved saved;
+  saved.api = eglQueryAPI();
+  eglBindAPI(EGL_OPENGL_API);
+  saved.display = eglGetCurrentDisplay();
+  saved.context = eglGetCurrentContext();
+  saved.draw = eglGetCurrentSurface(EGL_DRAW);
+  saved.read = eglGetCurrentSurface(EGL_READ);
+  return saved;
+}
+
+void CurrentContext::restore(const Saved& saved) {
+  if (saved.context != EGL_NO_CONTEXT) {
+    eglMakeCurrent(saved.display, saved.draw, saved.read, saved.context);
+  } else if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY) {
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  eglBindAPI(saved.api);
+}
+
+CurrentContext::CurrentContext(const EglContext& context) : saved_(save()) {
+  context.makeCurrent();
+}
+
+CurrentContext::~CurrentContext() {
+  restore(saved_);
 }
 
 void EglContext::destroy() {
   if (display_ == EGL_NO_DISPLAY) return;
-  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (context_ != EGL_NO_CONTEXT) release();
   if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
   if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-  eglTerminate(display_);
+  // No eglTerminate: the display is one per process, shared with every other context on it,
+  // and terminating it would take their contexts down too.
   display_ = EGL_NO_DISPLAY;
   context_ = EGL_NO_CONTEXT;
   surface_ = EGL_NO_SURFACE;

@@ -16,10 +16,11 @@ class EglContext {
   EglContext(const EglContext&) = delete;
   EglContext& operator=(const EglContext&) = delete;
 
-  // Makes the context current on the calling thread / releases it from the calling thread.
+  // Makes the context current on the calling thread / releases it when it is current there.
   void makeCurrent() const;
   void release() const;
 
+  EGLContext handle() const { return context_; }
   // "surfaceless" or "pbuffer", for diagnostics.
   const std::string& kind() const { return kind_; }
 
@@ -33,16 +34,29 @@ class EglContext {
   std::string kind_;
 };
 
-// Makes an EGL context current for the scope and releases it at the end.
+// Makes an EGL context current for the scope; at the end the EGL context that was current on
+// the thread before (if any) is current again. (A GLX context current on the thread is not
+// restored: snapshots are taken off the GUI thread.)
 class CurrentContext {
  public:
-  explicit CurrentContext(const EglContext& context) : context_(context) { context_.makeCurrent(); }
-  ~CurrentContext() { context_.release(); }
+  explicit CurrentContext(const EglContext& context);
+  ~CurrentContext();
   CurrentContext(const CurrentContext&) = delete;
   CurrentContext& operator=(const CurrentContext&) = delete;
 
+  // What is current on the calling thread, and putting it back.
+  struct Saved {
+    EGLenum api = EGL_OPENGL_ES_API;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface draw = EGL_NO_SURFACE;
+    EGLSurface read = EGL_NO_SURFACE;
+  };
+  static Saved save();
+  static void restore(const Saved& saved);
+
  private:
-  const EglContext& context_;
+  Saved saved_;
 };
 
 }  // namespace vf::render::detail

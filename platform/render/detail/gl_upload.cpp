@@ -55,9 +55,9 @@ std::string byteCountText(std::uint64_t bytes) {
     ++unit;
   }
   char text[32];
-  const auto result = unit == 0 ? std::to_chars(text, text + sizeof text, bytes)
-                                : std::to_chars(text, text + sizeof text, value,
-                                                std::chars_format::fixed, 1);
+  const auto result =
+      unit == 0 ? std::to_chars(text, text + sizeof text, bytes)
+                : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
   return std::string(text, result.ptr) + " " + kUnits[unit];
 }
 

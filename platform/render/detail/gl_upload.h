@@ -15,8 +15,8 @@ namespace vf::render::detail {
 void clearGlErrors();
 
 // Fills `length` bytes at `destination` with the upload's bytes from `offset` on.
-using ChunkFill = std::function<void(std::byte* destination, std::uint64_t offset,
-                                     std::uint64_t length)>;
+using ChunkFill =
+    std::function<void(std::byte* destination, std::uint64_t offset, std::uint64_t length)>;
 
 // Gives the buffer bound to `target` `size` bytes: from `bytes` when not null, else from `fill`
 // one chunk at a time. False (with the buffer left empty) when GL or the heap runs out.

@@ -52,7 +52,8 @@ void sweepMap(Map& map, Free free) {
 
 template <class Map, class Free>
 void clearMap(Map& map, Free free) {
-  for (auto& entry : map) free(entry.second.entry);
+  for (auto& entry : map)
+    free(entry.second.entry);
   map.clear();
 }
 
@@ -60,7 +61,9 @@ void freeBuffer(GLuint& buffer) {
   if (buffer) glDeleteBuffers(1, &buffer);
   buffer = 0;
 }
-void freeIndices(IndexEntry& entry) { freeBuffer(entry.buffer); }
+void freeIndices(IndexEntry& entry) {
+  freeBuffer(entry.buffer);
+}
 void freeTexture(TextureEntry& entry) {
   if (entry.texture) glDeleteTextures(1, &entry.texture);
   entry.texture = 0;
@@ -178,7 +181,8 @@ std::vector<std::uint32_t> fanTriangulate(const GeometryElement& element) {
     if (corners > indexCount - cursor) break;
     for (std::int64_t k = 1; k + 1 < corners; ++k) {
       for (const std::int64_t corner : {std::int64_t{0}, k, k + 1}) {
-        triangles.push_back(static_cast<std::uint32_t>(readIndex(indices + (cursor + corner) * width, width)));
+        triangles.push_back(
+            static_cast<std::uint32_t>(readIndex(indices + (cursor + corner) * width, width)));
       }
     }
     cursor += corners;
@@ -202,7 +206,8 @@ IndexEntry makeIndexEntry(const GeometryElement& element) {
   const std::int64_t count = element.indexCount();
   if ((width != 1 && width != 2 && width != 4) || count < 0 || prefix < 0 ||
       static_cast<std::uint64_t>(prefix) > data->size() ||
-      static_cast<std::uint64_t>(count) > (data->size() - static_cast<std::uint64_t>(prefix)) / width) {
+      static_cast<std::uint64_t>(count) >
+          (data->size() - static_cast<std::uint64_t>(prefix)) / width) {
     logRenderProblem("an element's index data does not match its primitives; it is not drawn");
     return entry;
   }
@@ -224,7 +229,8 @@ IndexEntry makeIndexEntry(const GeometryElement& element) {
                  : entry.bytesPerIndex == 2 ? GL_UNSIGNED_SHORT
                                             : GL_UNSIGNED_INT;
     for (std::int64_t i = 0; i < entry.count; ++i) {
-      entry.maxIndex = std::max(entry.maxIndex, readIndex(bytes + i * entry.bytesPerIndex, entry.bytesPerIndex));
+      entry.maxIndex =
+          std::max(entry.maxIndex, readIndex(bytes + i * entry.bytesPerIndex, entry.bytesPerIndex));
     }
     glGenBuffers(1, &entry.buffer);
     // An element buffer binds to the current vertex array; bind none so no geometry's changes.
@@ -246,7 +252,24 @@ IndexEntry makeIndexEntry(const GeometryElement& element) {
 
 }  // namespace
 
-GpuCache::GpuCache() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_); }
+void copyAsFloats(const GeometrySource& source, std::byte* destination, std::uint64_t offset,
+                  std::uint64_t length) {
+  const std::uint64_t vectorBytes =
+      static_cast<std::uint64_t>(source.componentsPerVector()) * sizeof(float);
+  // A chunk may start and end inside a vector.
+  for (std::uint64_t at = offset, end = offset + length; at < end;) {
+    const scene::Vec4 v = source.vector(static_cast<std::int64_t>(at / vectorBytes));
+    const std::uint64_t within = at % vectorBytes;
+    const std::uint64_t bytes = std::min(vectorBytes - within, end - at);
+    std::memcpy(destination + (at - offset), reinterpret_cast<const std::byte*>(&v[0]) + within,
+                static_cast<std::size_t>(bytes));
+    at += bytes;
+  }
+}
+
+GpuCache::GpuCache() {
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+}
 
 GpuCache::~GpuCache() = default;
 
@@ -279,15 +302,7 @@ GLuint GpuCache::convertedBuffer(const std::shared_ptr<const GeometrySource>& so
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         const auto fill = [&](std::byte* destination, std::uint64_t offset, std::uint64_t length) {
-          // A chunk may start and end inside a vector.
-          for (std::uint64_t at = offset, end = offset + length; at < end;) {
-            const scene::Vec4 v = source->vector(static_cast<std::int64_t>(at / vectorBytes));
-            const std::uint64_t within = at % vectorBytes;
-            const std::uint64_t bytes = std::min(vectorBytes - within, end - at);
-            std::memcpy(destination + (at - offset), reinterpret_cast<const std::byte*>(&v[0]) + within,
-                        static_cast<std::size_t>(bytes));
-            at += bytes;
-          }
+          copyAsFloats(*source, destination, offset, length);
         };
         if (!uploadBuffer(GL_ARRAY_BUFFER, size, nullptr, fill)) {
           logRenderProblem("out of memory uploading " + byteCountText(size) +

@@ -74,12 +74,17 @@ class GpuCache {
   GLuint dataBuffer(const std::shared_ptr<const scene::GeometrySource>& source);
   GLuint convertedBuffer(const std::shared_ptr<const scene::GeometrySource>& source);
 
-  std::unordered_map<const void*, Slot<GLuint>> dataBuffers_;         // by source data buffer
-  std::unordered_map<std::uint64_t, Slot<GLuint>> convertedBuffers_;  // by source id
-  std::unordered_map<std::uint64_t, Slot<IndexEntry>> indices_;       // by element id
-  std::unordered_map<const void*, Slot<TextureEntry>> textures_;     // by image
+  std::unordered_map<const void*, Slot<GLuint>> dataBuffers_;               // by source data buffer
+  std::unordered_map<std::uint64_t, Slot<GLuint>> convertedBuffers_;        // by source id
+  std::unordered_map<std::uint64_t, Slot<IndexEntry>> indices_;             // by element id
+  std::unordered_map<const void*, Slot<TextureEntry>> textures_;            // by image
   std::unordered_map<std::uint64_t, Slot<VertexArrayEntry>> vertexArrays_;  // by geometry id
   GLint maxTextureSize_ = 0;
 };
+
+// Bytes [offset, offset + length) of the source's vectors as packed floats (components per
+// vector each), for sources GL cannot read in place.
+void copyAsFloats(const scene::GeometrySource& source, std::byte* destination, std::uint64_t offset,
+                  std::uint64_t length);
 
 }  // namespace vf::render::detail

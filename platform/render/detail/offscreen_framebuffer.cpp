@@ -55,7 +55,9 @@ OffscreenFramebuffer::OffscreenFramebuffer(int width, int height, int samples)
   }
 }
 
-OffscreenFramebuffer::~OffscreenFramebuffer() { destroy(); }
+OffscreenFramebuffer::~OffscreenFramebuffer() {
+  destroy();
+}
 
 void OffscreenFramebuffer::destroy() {
   const GLuint framebuffers[] = {drawFramebuffer_, resolveFramebuffer_};
@@ -75,7 +77,8 @@ image::Image OffscreenFramebuffer::read() const {
   if (multisampled_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     source = resolveFramebuffer_;
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);

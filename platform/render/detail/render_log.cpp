@@ -1,16 +1,12 @@
 #include "platform/render/detail/render_log.h"
 
-#include <cstdio>
-#include <string>
+#include "platform/log/logger.h"
 
 namespace vf::render::detail {
 
 void logRenderProblem(std::string_view message) {
-  // One write per line keeps lines whole when several threads log.
-  std::string line = "vistaform render: ";
-  line.append(message);
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  static const log::Logger logger("com.tallowbrook.vistaform", "Renderer");
+  logger.error(message);
 }
 
 }  // namespace vf::render::detail

@@ -1,5 +1,5 @@
 #pragma once
-// One-line diagnostics of the renderer on standard error (GL failures that skip a draw).
+// The renderer's log lines (GL failures that skip a draw or a texture).
 
 #include <string_view>
 

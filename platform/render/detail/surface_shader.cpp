@@ -155,20 +155,67 @@ void main() {
 )glsl";
 
 enum Uniform : int {
-  uModelView, uProjection, uNormalMatrix, uOrthographic, uDevicePixelRatio, uPointSize,
-  uPointPixelsPerUnit, uPointSizeRange, uLighting, uDiffuse, uAmbient, uAmbientLocked, uSpecular,
-  uEmission, uShininess, uHasDiffuseTexture, uDiffuseTexture, uHasNormals, uDerivativeNormals,
-  uHasColors, uOpacity, uAmbientLight, uLightCount, uLightType, uLightPosition, uLightDirection,
-  uLightColor, uLightAttenuation, uLightSpot, kUniformCount
+  uModelView,
+  uProjection,
+  uNormalMatrix,
+  uOrthographic,
+  uDevicePixelRatio,
+  uPointSize,
+  uPointPixelsPerUnit,
+  uPointSizeRange,
+  uLighting,
+  uDiffuse,
+  uAmbient,
+  uAmbientLocked,
+  uSpecular,
+  uEmission,
+  uShininess,
+  uHasDiffuseTexture,
+  uDiffuseTexture,
+  uHasNormals,
+  uDerivativeNormals,
+  uHasColors,
+  uOpacity,
+  uAmbientLight,
+  uLightCount,
+  uLightType,
+  uLightPosition,
+  uLightDirection,
+  uLightColor,
+  uLightAttenuation,
+  uLightSpot,
+  kUniformCount
 };
 
-constexpr const char* kUniformNames[kUniformCount] = {
-    "uModelView", "uProjection", "uNormalMatrix", "uOrthographic", "uDevicePixelRatio",
-    "uPointSize", "uPointPixelsPerUnit", "uPointSizeRange", "uLighting", "uDiffuse", "uAmbient",
-    "uAmbientLocked", "uSpecular", "uEmission", "uShininess", "uHasDiffuseTexture",
-    "uDiffuseTexture", "uHasNormals", "uDerivativeNormals", "uHasColors", "uOpacity",
-    "uAmbientLight", "uLightCount", "uLightType[0]", "uLightPosition[0]", "uLightDirection[0]",
-    "uLightColor[0]", "uLightAttenuation[0]", "uLightSpot[0]"};
+constexpr const char* kUniformNames[kUniformCount] = {"uModelView",
+                                                      "uProjection",
+                                                      "uNormalMatrix",
+                                                      "uOrthographic",
+                                                      "uDevicePixelRatio",
+                                                      "uPointSize",
+                                                      "uPointPixelsPerUnit",
+                                                      "uPointSizeRange",
+                                                      "uLighting",
+                                                      "uDiffuse",
+                                                      "uAmbient",
+                                                      "uAmbientLocked",
+                                                      "uSpecular",
+                                                      "uEmission",
+                                                      "uShininess",
+                                                      "uHasDiffuseTexture",
+                                                      "uDiffuseTexture",
+                                                      "uHasNormals",
+                                                      "uDerivativeNormals",
+                                                      "uHasColors",
+                                                      "uOpacity",
+                                                      "uAmbientLight",
+                                                      "uLightCount",
+                                                      "uLightType[0]",
+                                                      "uLightPosition[0]",
+                                                      "uLightDirection[0]",
+                                                      "uLightColor[0]",
+                                                      "uLightAttenuation[0]",
+                                                      "uLightSpot[0]"};
 
 std::string shaderLog(GLuint shader) {
   GLint length = 0;
@@ -236,7 +283,10 @@ void SurfaceShader::release() {
   program_ = 0;
 }
 
-void SurfaceShader::use() const { glUseProgram(program_); }
+void SurfaceShader::use() {
+  glUseProgram(program_);
+  drawKnown_ = false;
+}
 
 void SurfaceShader::setFrame(const FrameUniforms& frame) const {
   glUniformMatrix4fv(location(uProjection), 1, GL_FALSE, glm::value_ptr(frame.projection));
@@ -279,16 +329,29 @@ void SurfaceShader::setMaterial(const MaterialUniforms& material) const {
   glUniform1i(location(uHasDiffuseTexture), material.hasDiffuseTexture ? 1 : 0);
 }
 
-void SurfaceShader::setDraw(const DrawUniforms& draw) const {
-  glUniformMatrix4fv(location(uModelView), 1, GL_FALSE, glm::value_ptr(draw.modelView));
-  glUniformMatrix3fv(location(uNormalMatrix), 1, GL_FALSE, glm::value_ptr(draw.normalMatrix));
-  glUniform1i(location(uHasNormals), draw.hasNormals ? 1 : 0);
-  glUniform1i(location(uDerivativeNormals), draw.derivativeNormals ? 1 : 0);
-  glUniform1i(location(uHasColors), draw.hasColors ? 1 : 0);
-  glUniform1f(location(uOpacity), draw.opacity);
-  glUniform1f(location(uPointSize), draw.pointSize);
-  glUniform1f(location(uPointPixelsPerUnit), draw.pointPixelsPerUnit);
-  glUniform2fv(location(uPointSizeRange), 1, glm::value_ptr(draw.pointSizeRange));
+void SurfaceShader::setDraw(const DrawUniforms& draw) {
+  const bool all = !drawKnown_;
+  const DrawUniforms& last = lastDraw_;
+  if (all || draw.modelView != last.modelView) {
+    glUniformMatrix4fv(location(uModelView), 1, GL_FALSE, glm::value_ptr(draw.modelView));
+    glUniformMatrix3fv(location(uNormalMatrix), 1, GL_FALSE, glm::value_ptr(draw.normalMatrix));
+  }
+  if (all || draw.hasNormals != last.hasNormals)
+    glUniform1i(location(uHasNormals), draw.hasNormals);
+  if (all || draw.derivativeNormals != last.derivativeNormals) {
+    glUniform1i(location(uDerivativeNormals), draw.derivativeNormals);
+  }
+  if (all || draw.hasColors != last.hasColors) glUniform1i(location(uHasColors), draw.hasColors);
+  if (all || draw.opacity != last.opacity) glUniform1f(location(uOpacity), draw.opacity);
+  if (all || draw.pointSize != last.pointSize) glUniform1f(location(uPointSize), draw.pointSize);
+  if (all || draw.pointPixelsPerUnit != last.pointPixelsPerUnit) {
+    glUniform1f(location(uPointPixelsPerUnit), draw.pointPixelsPerUnit);
+  }
+  if (all || draw.pointSizeRange != last.pointSizeRange) {
+    glUniform2fv(location(uPointSizeRange), 1, glm::value_ptr(draw.pointSizeRange));
+  }
+  lastDraw_ = draw;
+  drawKnown_ = true;
 }
 
 }  // namespace vf::render::detail

@@ -21,7 +21,7 @@ struct ShaderLight {
   scene::Vec3 position{0.0f};
   scene::Vec3 direction{0.0f, 0.0f, -1.0f};  // the way the light travels
   scene::Vec3 color{1.0f};
-  scene::Vec3 attenuation{0.0f};  // start, end (0: none), falloff exponent
+  scene::Vec3 attenuation{0.0f};           // start, end (0: none), falloff exponent
   scene::Vec2 spotCosines{1.0f, 0.7071f};  // cos of the inner and outer half angles
 };
 
@@ -45,6 +45,8 @@ struct MaterialUniforms {
   scene::Vec3 emission{0.0f};
   float shininess = 1.0f;
   bool hasDiffuseTexture = false;  // bound to texture unit 0
+
+  friend bool operator==(const MaterialUniforms&, const MaterialUniforms&) = default;
 };
 
 struct DrawUniforms {
@@ -54,8 +56,8 @@ struct DrawUniforms {
   bool derivativeNormals = false;
   bool hasColors = false;
   float opacity = 1.0f;
-  float pointSize = 1.0f;            // scene units
-  float pointPixelsPerUnit = 1.0f;   // logical pixels per scene unit at unit distance
+  float pointSize = 1.0f;                  // scene units
+  float pointPixelsPerUnit = 1.0f;         // logical pixels per scene unit at unit distance
   scene::Vec2 pointSizeRange{0.0f, 1.0f};  // logical pixels
 };
 
@@ -69,16 +71,20 @@ class SurfaceShader {
   SurfaceShader& operator=(const SurfaceShader&) = delete;
 
   void release();
-  void use() const;
+  // Binds the program and forgets the uniforms set before (a frame starts with use()).
+  void use();
   void setFrame(const FrameUniforms& frame) const;
   void setMaterial(const MaterialUniforms& material) const;
-  void setDraw(const DrawUniforms& draw) const;
+  // Sets only what differs from the previous draw.
+  void setDraw(const DrawUniforms& draw);
 
  private:
   GLint location(int uniform) const { return locations_[static_cast<std::size_t>(uniform)]; }
 
   GLuint program_ = 0;
   std::vector<GLint> locations_;
+  DrawUniforms lastDraw_;
+  bool drawKnown_ = false;
 };
 
 }  // namespace vf::render::detail

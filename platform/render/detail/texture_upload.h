@@ -11,9 +11,10 @@ namespace vf::render::detail {
 
 TextureEntry uploadTexture(const image::Image& image, GLint maxTextureSize);
 
-// The image box-filtered (in premultiplied space, so transparent texels do not bleed) to fit
-// within maxSide on both sides, keeping its aspect; straight alpha out.
-image::Image downscaledToFit(const image::Image& image, int maxSide);
+// The texels a texture gets: the image shrunk by area averaging (in premultiplied space, so
+// transparent texels do not bleed) to fit within maxSide on both sides, keeping its aspect,
+// with straight alpha.
+image::Image textureTexels(const image::Image& image, int maxSide);
 
 // True when the image's pixel buffer holds width * height RGBA texels.
 bool hasValidPixels(const image::Image& image);

@@ -70,8 +70,8 @@ CameraPlacement defaultCamera(const scene::BoundingBox& worldBounds, double aspe
   const double vertical = camera.fieldOfView * kDegrees;
   const double horizontal = 2 * std::atan(std::tan(vertical / 2) * (aspect > 0 ? aspect : 1.0));
   const double distance = radius / std::sin(std::min(vertical, horizontal) / 2);
-  placement.world = glm::translate(
-      scene::Mat4(1.0f), center + scene::Vec3(0, 0, static_cast<float>(distance)));
+  placement.world =
+      glm::translate(scene::Mat4(1.0f), center + scene::Vec3(0, 0, static_cast<float>(distance)));
   camera.zNear = std::max(distance - radius * 1.05, distance * 1e-3);
   camera.zFar = distance + radius * 1.05;
   return placement;

@@ -88,6 +88,7 @@ TEST(Tessellation, TrianglesTurnLeftAndBoundariesKeepTheFillOnTheirLeft) {
   }
   EXPECT_DOUBLE_EQ(outer, 100);
   EXPECT_DOUBLE_EQ(inner, -16);
+  EXPECT_TRUE(tessellate(clockwiseRing, FillRule::nonZero, false).boundaries.empty());
 }
 
 TEST(Tessellation, UnusableInputGivesNothing) {

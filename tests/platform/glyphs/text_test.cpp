@@ -190,6 +190,10 @@ TEST(Text, OddCharactersNeverFail) {
 TEST(Text, OverlongTextIsCut) {
   const std::string many(kMaxTextCharacters + 5000, 'i');
   EXPECT_NEAR(width(many), kMaxTextCharacters * width("i"), 0.5);
+  const Font font = bold12();
+  const auto lines = text(std::string(kMaxTextCharacters + 5000, '\n'));
+  EXPECT_NEAR(lines->boundingBox().max.y,
+              font.ascender() - font.descender() + kMaxTextCharacters * font.lineHeight(), 1.0);
 }
 
 TEST(Text, ManyLabelsReuseTheGlyphCache) {

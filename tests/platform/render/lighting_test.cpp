@@ -33,11 +33,12 @@ struct LitPlane {
 struct CompositionCase {
   const char* name;
   LightingModel model;
-  bool usesLights;    // diffuse lit by N.L (else the constant model's plain diffuse)
+  bool usesLights;  // diffuse lit by N.L (else the constant model's plain diffuse)
   bool hasSpecular;
 };
 
-class LightingComposition : public PixelTest, public ::testing::WithParamInterface<CompositionCase> {};
+class LightingComposition : public PixelTest,
+                            public ::testing::WithParamInterface<CompositionCase> {};
 
 // Diffuse (0.6, 0.4, 0.2), specular grey 0.2, emission (0.1, 0, 0); ambient light 200,
 // a directional light of 500 straight at the plane (N.L = N.H = R.V = 1).
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CompositionCase{"phong", LightingModel::phong, true, true},
                       CompositionCase{"blinn", LightingModel::blinn, true, true},
                       // Physically based materials are lit as Blinn.
-                      CompositionCase{"physicallyBased", LightingModel::physicallyBased, true, true}),
+                      CompositionCase{"physicallyBased", LightingModel::physicallyBased, true,
+                                      true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class Lighting : public PixelTest {};
@@ -105,7 +107,11 @@ TEST_P(LightPlacement, LightsTheCentreAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Lights, LightPlacement,
     ::testing::Values(
-        LightCase{"omniOverhead", [] { return lightNode(LightType::omni, 1000, {0, 0, 3}); }, 1.0},
+        LightCase{"omniOverhead",
+                  [] {
+                    return lightNode(LightType::omni, 1000, {0, 0, 3});
+                  },
+                  1.0},
         // The light's world position counts: local (0, 0, 1) under a parent at (sqrt 3, 0, 0)
         // lights the origin at 60 degrees.
         LightCase{"omniPlacedByItsParent",
@@ -116,11 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                     return parent;
                   },
                   0.5},
-        LightCase{"directionalAt60Degrees",
-                  [] { return lightNode(LightType::directional, 1000, {std::sqrt(3.0f), 0, 1}, {0, 0, 0}); },
+        LightCase{
+            "directionalAt60Degrees",
+            [] {
+              return lightNode(LightType::directional, 1000, {std::sqrt(3.0f), 0, 1}, {0, 0, 0});
+            },
+            0.5},
+        LightCase{"omniFromBehindIsDark",
+                  [] {
+                    return lightNode(LightType::omni, 1000, {0, 0, -3});
+                  },
+                  0.0},
+        LightCase{"halfIntensity",
+                  [] {
+                    return lightNode(LightType::omni, 500, {0, 0, 3});
+                  },
                   0.5},
-        LightCase{"omniFromBehindIsDark", [] { return lightNode(LightType::omni, 1000, {0, 0, -3}); }, 0.0},
-        LightCase{"halfIntensity", [] { return lightNode(LightType::omni, 500, {0, 0, 3}); }, 0.5},
         LightCase{"attenuatedToNothingBeyondItsEnd",
                   [] {
                     auto node = lightNode(LightType::omni, 1000, {0, 0, 3});
@@ -180,7 +197,7 @@ TEST_F(Lighting, ABlinnCubeShowsItsLitFaceBrighterThanItsShadowedSide) {
   const image::Image picture = snapshot(*scene, camera.get(), size, size);
 
   const auto at = [&](const Vec3& p) { return projectToPixel(*camera, p, size, size); };
-  const scene::Vec2 lit = at({0.5f, 0, 0});      // +X face, toward the light
+  const scene::Vec2 lit = at({0.5f, 0, 0});        // +X face, toward the light
   const scene::Vec2 shadowed = at({0, -0.5f, 0});  // -Y face, turned away from it
   const Rgba litMean = meanAround(picture, int(lit.x), int(lit.y));
   const Rgba shadowedMean = meanAround(picture, int(shadowed.x), int(shadowed.y));
@@ -194,8 +211,10 @@ TEST_F(Lighting, ABlinnCubeShowsItsLitFaceBrighterThanItsShadowedSide) {
 TEST_F(Lighting, AMeshWithoutNormalsIsLitFlatLikeItsFaceNormals) {
   std::shared_ptr<scene::Node> camera;
   const int size = 96;
-  const image::Image withNormals = snapshot(*cubeScene(true, camera), camera.get(), size, size);
-  const image::Image flat = snapshot(*cubeScene(false, camera), camera.get(), size, size);
+  const auto smooth = cubeScene(true, camera);
+  const image::Image withNormals = snapshot(*smooth, camera.get(), size, size);
+  const auto faceted = cubeScene(false, camera);
+  const image::Image flat = snapshot(*faceted, camera.get(), size, size);
   for (const Vec3& face : {Vec3(0.5f, 0, 0), Vec3(0, -0.5f, 0), Vec3(0, 0, 0.5f)}) {
     const scene::Vec2 p = projectToPixel(*camera, face, size, size);
     EXPECT_LT(difference(meanAround(withNormals, int(p.x), int(p.y)),

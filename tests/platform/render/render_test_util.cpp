@@ -1,65 +1,18 @@
 #include "tests/platform/render/render_test_util.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/image/png_writer.h"
+
 namespace vf::render::test {
 namespace {
-
-void appendBigEndian(std::vector<unsigned char>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void appendChunk(std::vector<unsigned char>& out, const char* type,
-                 const std::vector<unsigned char>& data) {
-  appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0, out.data() + typeAt, static_cast<uInt>(4 + data.size()));
-  appendBigEndian(out, static_cast<std::uint32_t>(crc));
-}
-
-// Straight-alpha RGBA PNG (filter 0 on every row); enough for looking at test output.
-std::vector<unsigned char> encodePng(const image::Image& image) {
-  std::vector<unsigned char> raw;
-  raw.reserve((image.rowBytes() + 1) * static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t* p = image.pixel(x, y);
-      const int alpha = p[3];
-      for (int c = 0; c < 3; ++c) {
-        const int value = image.premultiplied && alpha > 0 ? std::min(255, p[c] * 255 / alpha) : p[c];
-        raw.push_back(static_cast<unsigned char>(value));
-      }
-      raw.push_back(p[3]);
-    }
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<unsigned char> packed(packedSize);
-  compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6);
-  packed.resize(packedSize);
-
-  std::vector<unsigned char> header;
-  appendBigEndian(header, static_cast<std::uint32_t>(image.width));
-  appendBigEndian(header, static_cast<std::uint32_t>(image.height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});
-  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  appendChunk(png, "IHDR", header);
-  appendChunk(png, "IDAT", packed);
-  appendChunk(png, "IEND", {});
-  return png;
-}
 
 std::string fileSafe(std::string name) {
   for (char& c : name) {
@@ -106,10 +59,13 @@ Rgba meanAround(const image::Image& image, int x, int y) {
   return meanOver(image, x - 2, y - 2, x + 3, y + 3);
 }
 
-double luminance(const Rgba& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+double luminance(const Rgba& c) {
+  return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
 
 double difference(const Rgba& a, const Rgba& b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+  return std::max(
+      {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
 
 Coverage coverage(const image::Image& image, double alpha) {
@@ -133,9 +89,7 @@ std::string savePicture(const image::Image& image, const std::string& name) {
   const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / (fileSafe(name) + ".png");
-  const std::vector<unsigned char> png = encodePng(image);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                               static_cast<std::streamsize>(png.size()));
+  image::writePNG(image, path);
   return path.string();
 }
 
@@ -154,8 +108,8 @@ void PixelTest::TearDown() {
   if (!HasFailure() && !std::getenv("VF_SAVE_RENDER_TESTS")) return;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   for (const auto& [label, picture] : kept_) {
-    const std::string path =
-        savePicture(picture, std::string(info->test_suite_name()) + "." + info->name() + "." + label);
+    const std::string path = savePicture(
+        picture, std::string(info->test_suite_name()) + "." + info->name() + "." + label);
     std::cout << "picture written to " << path << "\n";
   }
 }
@@ -239,7 +193,8 @@ scene::Vec2 projectToPixel(const scene::Node& camera, const scene::Vec3& world, 
 
 double encodedByte(double linear) {
   linear = std::clamp(linear, 0.0, 1.0);
-  const double encoded = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  const double encoded =
+      linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
   return encoded * 255;
 }
 

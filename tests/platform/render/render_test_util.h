@@ -50,11 +50,13 @@ std::string savePicture(const image::Image& image, const std::string& name);
 
 // A fixture whose snapshots are saved as PNGs, with their paths printed, when the test fails.
 class PixelTest : public ::testing::Test {
+ public:
+  // Keeps a picture to save if the test fails.
+  void keep(const image::Image& image, const std::string& label = {});
+
  protected:
   image::Image snapshot(const scene::Scene& scene, const scene::Node* pointOfView, int width,
                         int height, int samples = 4);
-  // Keeps a picture to save if the test fails.
-  void keep(const image::Image& image, const std::string& label = {});
   void TearDown() override;
 
  private:

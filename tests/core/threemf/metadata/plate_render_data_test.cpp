@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "core/threemf/metadata/bambu_slicer_info.h"
+#include "core/threemf/metadata/prusa_slicer_info.h"
 #include "tests/core/threemf/metadata/metadata_package.h"
 
 namespace vf::threemf {
@@ -292,6 +295,37 @@ TEST(LoadPlateRenderData, GivesNothingWithoutSlicerData) {
     EXPECT_FALSE(loadCapturingTiming(package, lines));
     EXPECT_EQ(lines, 1);  // the timing line is printed on every call
   }
+}
+
+TEST(LoadPlateRenderData, LoadersShareOnePackageAcrossThreads) {
+  const auto package =
+      makePackage({{"Metadata/model_settings.config", bambuModelSettings()},
+                   {"Metadata/project_settings.config", kBambuProjectSettings},
+                   {"Metadata/slice_info.config",
+                    "<config><plate><metadata key=\"prediction\" value=\"9\"/>"
+                    "</plate></config>"},
+                   {"Metadata/Slic3r_PE.config", "; filament_colour = #FF0000\n"},
+                   {"Metadata/Slic3r_PE_model.config", "<config><object id=\"1\"/></config>"}});
+  ::testing::internal::CaptureStdout();
+  const auto plates = loadPlateRenderData(package);
+  const auto summary = loadSlicerInfo(package);
+  const auto prusa = loadPrusaObjectColors(package);
+  std::vector<std::thread> threads;
+  std::vector<int> agreed(8, 0);
+  for (std::size_t i = 0; i < agreed.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 20; ++round) {
+        agreed[i] += loadPlateRenderData(package) == plates && loadSlicerInfo(package) == summary &&
+                     loadPrusaObjectColors(package) == prusa;
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  (void)::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(plates && summary && prusa);
+  EXPECT_EQ(summary->totalPrintSeconds, 9);
+  EXPECT_EQ(agreed, std::vector<int>(8, 20));
 }
 
 }  // namespace

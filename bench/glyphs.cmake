@@ -1,0 +1,1 @@
+vf_add_benchmark(glyphs_bench SOURCES glyphs_bench.cpp LIBS vf_platform_glyphs)

@@ -1,0 +1,173 @@
+#include "core/viewer/detail/asset_scene.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/viewer/scene_error.h"
+#include "core/viewer/scene_helpers.h"
+#include "core/viewer/stl_file_loader.h"
+#include "platform/concurrency/background_pool.h"
+#include "platform/scene/material.h"
+
+namespace vf::detail {
+namespace {
+
+std::shared_ptr<const scene::GeometrySource> makeSource(const asset::VertexAttribute& attribute,
+                                                        scene::Semantic semantic,
+                                                        std::size_t vertexCount) {
+  const int components = attribute.format == asset::VertexFormat::float3 ? 3 : 2;
+  // The source shares the importer's buffer: the same bytes a copy of
+  // (n - 1) × stride + size would hold, without the copy.
+  return std::make_shared<scene::GeometrySource>(
+      attribute.buffer, semantic, static_cast<std::int64_t>(vertexCount), true, components, 4,
+      static_cast<std::int64_t>(attribute.offset), static_cast<std::int64_t>(attribute.stride));
+}
+
+const asset::VertexAttribute* attributeIn(const asset::Mesh& mesh, std::string_view name,
+                                          asset::VertexFormat format) {
+  const auto* attribute = mesh.vertexAttribute(name);
+  return attribute != nullptr && attribute->format == format ? attribute : nullptr;
+}
+
+struct ElementKind {
+  scene::PrimitiveType type;
+  std::int64_t primitiveCount;
+};
+
+std::optional<ElementKind> elementKind(const asset::Submesh& submesh) {
+  const auto count = static_cast<std::int64_t>(submesh.indexCount());
+  switch (submesh.geometryType()) {
+    case asset::GeometryType::points:
+      return ElementKind{scene::PrimitiveType::point, count};
+    case asset::GeometryType::lines:
+      return ElementKind{scene::PrimitiveType::line, count / 2};
+    case asset::GeometryType::triangles:
+      return ElementKind{scene::PrimitiveType::triangles, count / 3};
+    case asset::GeometryType::triangleStrips:
+      return ElementKind{scene::PrimitiveType::triangleStrip, count - 2};
+    case asset::GeometryType::quads:
+    case asset::GeometryType::variableTopology:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<scene::GeometryElement> makeElement(const asset::Submesh& submesh) {
+  const auto kind = elementKind(submesh);
+  if (!kind || kind->primitiveCount <= 0) return nullptr;
+  return std::make_shared<scene::GeometryElement>(
+      submesh.indexBuffer(), kind->type, kind->primitiveCount,
+      static_cast<int>(asset::bytesPerIndex(submesh.indexType())));
+}
+
+// The box of the positions, computed in parallel chunks for big meshes so that normalising a
+// million-triangle model does not wait on one core. Non-finite positions are skipped, as the
+// scene graph's own box computation does.
+scene::BoundingBox positionBounds(const asset::VertexAttribute& positions,
+                                  std::size_t vertexCount) {
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  const std::size_t chunks = (vertexCount + kChunk - 1) / kChunk;
+  std::vector<scene::BoundingBox> boxes(chunks);
+  const std::byte* start = positions.buffer->data() + positions.offset;
+  concurrency::parallelFor(chunks, [&](std::size_t chunk) {
+    const std::size_t end = std::min(vertexCount, (chunk + 1) * kChunk);
+    scene::BoundingBox box;
+    for (std::size_t i = chunk * kChunk; i < end; ++i) {
+      scene::Vec3 v;
+      std::memcpy(&v[0], start + i * positions.stride, sizeof v);
+      box.include(v);
+    }
+    boxes[chunk] = box;
+  });
+  scene::BoundingBox total;
+  for (const auto& box : boxes)
+    total.include(box);
+  return total;
+}
+
+}  // namespace
+
+bool isReservedNodeName(std::string_view name) {
+  static constexpr std::array<std::string_view, 8> kReserved{
+      "plateFillNode", "plateOutlineNode", "plateLabelNode", "wireframe",
+      "DXFGeometry",   "DXFPoint",         "baseGrid",       "cameraFocalPoint"};
+  for (const auto reserved : kReserved) {
+    if (name == reserved) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<scene::Geometry> makeAssetGeometry(asset::Mesh& mesh,
+                                                   const AssetGeometryStyle& style) {
+  if (!mesh.vertexAttributeData(asset::vertexAttributeNormal, asset::VertexFormat::float3)) {
+    asset::addNormals(mesh, style.creaseThreshold);
+  }
+  const auto* positions =
+      attributeIn(mesh, asset::vertexAttributePosition, asset::VertexFormat::float3);
+  const std::size_t n = mesh.vertexCount();
+  if (positions == nullptr || n == 0) return nullptr;
+
+  std::vector<std::shared_ptr<const scene::GeometrySource>> sources{
+      makeSource(*positions, scene::Semantic::vertex, n)};
+  if (const auto* normals =
+          attributeIn(mesh, asset::vertexAttributeNormal, asset::VertexFormat::float3)) {
+    sources.push_back(makeSource(*normals, scene::Semantic::normal, n));
+  }
+  if (style.texcoords) {
+    if (const auto* uv =
+            attributeIn(mesh, asset::vertexAttributeTexcoord, asset::VertexFormat::float2)) {
+      sources.push_back(makeSource(*uv, scene::Semantic::texcoord, n));
+    }
+  }
+
+  std::vector<std::shared_ptr<scene::GeometryElement>> elements;
+  for (const auto& submesh : mesh.submeshes()) {
+    if (auto element = makeElement(submesh)) elements.push_back(std::move(element));
+  }
+  if (elements.empty()) return nullptr;
+
+  auto geometry = scene::Geometry::make(std::move(sources), elements);
+  geometry->setBoundingBox(positionBounds(*positions, n));
+  if (style.materialPerElement) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      geometry->materials.push_back(makeDefaultModelMaterial());
+  } else {
+    geometry->materials.assign(elements.size(), makeDefaultModelMaterial());
+  }
+  return geometry;
+}
+
+std::shared_ptr<scene::Node> makeAssetNode(asset::MeshObject& object,
+                                           const AssetGeometryStyle& style) {
+  auto node = scene::Node::make();
+  // A file's own object names never take the names the scene view recolours by.
+  if (!isReservedNodeName(object.name)) node->setName(object.name);
+  if (object.transform) node->setTransform(*object.transform);
+  if (object.mesh) {
+    if (auto geometry = makeAssetGeometry(*object.mesh, style))
+      node->setGeometry(std::move(geometry));
+  }
+  for (auto& child : object.children) {
+    if (auto childNode = makeAssetNode(child, style)) node->addChildNode(std::move(childNode));
+  }
+  if (!node->geometry() && node->childNodes().empty()) return nullptr;
+  return node;
+}
+
+std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeAssetScene(
+    asset::MeshAsset& asset, const AssetGeometryStyle& style) {
+  if (asset.objects.empty()) throw SceneError(SceneError::Case::noRenderableGeometry);
+  auto scene = scene::Scene::make();
+  auto model = scene::Node::make();
+  for (auto& object : asset.objects) {
+    if (auto node = makeAssetNode(object, style)) model->addChildNode(std::move(node));
+  }
+  if (!containsRenderableGeometry(*model)) throw SceneError(SceneError::Case::noRenderableGeometry);
+  normalizeNode(*model);
+  scene->rootNode()->addChildNode(model);
+  addDefaultLights(*scene);
+  return {std::move(scene), std::move(model)};
+}
+
+}  // namespace vf::detail

@@ -1,0 +1,392 @@
+// Normal generation by crease threshold. Faces meet at positions, not at vertex indices, so
+// smoothing crosses seams where a file splits vertices for texture coordinates (and works on
+// STL's unshared vertices). Each corner sums the area-weighted normals of the faces around its
+// position that lie within the crease of its own face; corners of one vertex that end with
+// different normals get vertices of their own.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/asset/detail/unit_vector.h"
+#include "platform/asset/mesh_asset.h"
+
+namespace vf::asset {
+
+namespace {
+
+static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "normals are copied as packed float3");
+
+// Beyond this many faces at one position, faces are grouped before they are compared, so a
+// hostile fan of a million faces around one vertex costs linear time, not quadratic.
+constexpr std::size_t exactValenceLimit = 64;
+constexpr std::size_t maximumClusters = 32;
+
+struct Triangle {
+  std::uint32_t vertex[3];
+  std::uint32_t submesh;   // where its indices live, for writing split vertices back
+  std::size_t firstIndex;  // position of vertex[0] in the submesh (triangle lists only)
+  bool writable;           // false for triangles of a strip, whose indices are shared
+};
+
+std::vector<glm::vec3> readPositions(const VertexAttributeData& data, std::size_t count) {
+  std::vector<glm::vec3> positions(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(&positions[i], data.start + i * data.stride, sizeof(glm::vec3));
+  }
+  return positions;
+}
+
+std::vector<Triangle> collectTriangles(const Mesh& mesh) {
+  std::vector<Triangle> triangles;
+  const auto& submeshes = mesh.submeshes();
+  for (std::uint32_t s = 0; s < submeshes.size(); ++s) {
+    const Submesh& submesh = submeshes[s];
+    const std::size_t count = submesh.indexCount();
+    if (submesh.geometryType() == GeometryType::triangles) {
+      for (std::size_t i = 0; i + 3 <= count; i += 3) {
+        triangles.push_back(
+            {{submesh.index(i), submesh.index(i + 1), submesh.index(i + 2)}, s, i, true});
+      }
+    } else if (submesh.geometryType() == GeometryType::triangleStrips) {
+      for (std::size_t i = 0; i + 3 <= count; ++i) {
+        std::uint32_t a = submesh.index(i), b = submesh.index(i + 1), c = submesh.index(i + 2);
+        if (i % 2 == 1) std::swap(a, b);
+        triangles.push_back({{a, b, c}, s, i, false});
+      }
+    }
+  }
+  return triangles;
+}
+
+std::uint32_t canonicalBits(float value) {
+  return value == 0.0f ? 0u : std::bit_cast<std::uint32_t>(value);  // -0 and +0 meet
+}
+
+bool samePosition(const glm::vec3& a, const glm::vec3& b) {
+  return canonicalBits(a.x) == canonicalBits(b.x) && canonicalBits(a.y) == canonicalBits(b.y) &&
+         canonicalBits(a.z) == canonicalBits(b.z);
+}
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t hashPosition(const glm::vec3& p) {
+  return mix((std::uint64_t{canonicalBits(p.x)} << 32 | canonicalBits(p.y)) ^
+             mix(canonicalBits(p.z) + 0x9E3779B97F4A7C15ull));
+}
+
+// The position id of every vertex: vertices at bit-identical positions share one.
+std::vector<std::uint32_t> weldPositions(const std::vector<glm::vec3>& positions,
+                                         std::size_t& idCount) {
+  std::size_t capacity = 16;
+  while (capacity < positions.size() * 2)
+    capacity *= 2;
+  std::vector<std::uint32_t> slots(capacity, UINT32_MAX);  // vertex holding the id
+  std::vector<std::uint32_t> ids(positions.size());
+  idCount = 0;
+  for (std::uint32_t v = 0; v < positions.size(); ++v) {
+    std::size_t slot = hashPosition(positions[v]) & (capacity - 1);
+    while (slots[slot] != UINT32_MAX && !samePosition(positions[slots[slot]], positions[v])) {
+      slot = (slot + 1) & (capacity - 1);
+    }
+    if (slots[slot] == UINT32_MAX) {
+      slots[slot] = v;
+      ids[v] = static_cast<std::uint32_t>(idCount++);
+    } else {
+      ids[v] = ids[slots[slot]];
+    }
+  }
+  return ids;
+}
+
+struct Faces {
+  std::vector<glm::dvec3> weighted;  // cross product: the normal scaled by twice the area
+  std::vector<glm::vec3> unit;       // zero for degenerate faces
+};
+
+Faces faceNormals(const std::vector<Triangle>& triangles, const std::vector<glm::vec3>& positions) {
+  Faces faces;
+  faces.weighted.reserve(triangles.size());
+  faces.unit.reserve(triangles.size());
+  for (const auto& t : triangles) {
+    glm::dvec3 n = detail::weightedNormal(positions[t.vertex[0]], positions[t.vertex[1]],
+                                          positions[t.vertex[2]]);
+    const auto unit = detail::unitVector(n);
+    if (!unit) n = glm::dvec3(0.0);
+    faces.weighted.push_back(n);
+    faces.unit.push_back(unit.value_or(glm::vec3(0.0f)));
+  }
+  return faces;
+}
+
+// The faces around each position id, as ranges of one array.
+struct Incidence {
+  std::vector<std::size_t> offsets;
+  std::vector<std::uint32_t> faces;
+  std::span<const std::uint32_t> around(std::uint32_t id) const {
+    return {faces.data() + offsets[id], offsets[id + 1] - offsets[id]};
+  }
+};
+
+Incidence incidence(const std::vector<Triangle>& triangles, const std::vector<std::uint32_t>& ids,
+                    std::size_t idCount) {
+  Incidence result;
+  result.offsets.assign(idCount + 1, 0);
+  for (const auto& t : triangles) {
+    for (std::uint32_t v : t.vertex)
+      ++result.offsets[ids[v] + 1];
+  }
+  for (std::size_t i = 0; i < idCount; ++i)
+    result.offsets[i + 1] += result.offsets[i];
+  result.faces.resize(result.offsets[idCount]);
+  std::vector<std::size_t> next(result.offsets.begin(), result.offsets.end() - 1);
+  for (std::uint32_t f = 0; f < triangles.size(); ++f) {
+    for (std::uint32_t v : triangles[f].vertex)
+      result.faces[next[ids[v]]++] = f;
+  }
+  return result;
+}
+
+// Faces around one busy position, grouped by the first face they lie within the crease of.
+struct Clusters {
+  std::vector<glm::vec3> leader;
+  std::vector<glm::dvec3> sum;
+  std::unordered_map<std::uint32_t, std::size_t> ofFace;
+};
+
+Clusters cluster(std::span<const std::uint32_t> around, const Faces& faces, float threshold) {
+  Clusters clusters;
+  for (std::uint32_t f : around) {
+    const glm::vec3& unit = faces.unit[f];
+    if (unit == glm::vec3(0.0f)) continue;  // adds nothing, leads nothing
+    std::size_t chosen = clusters.leader.size();
+    float best = -2.0f;
+    std::size_t bestIndex = 0;
+    for (std::size_t c = 0; c < clusters.leader.size(); ++c) {
+      const float d = glm::dot(unit, clusters.leader[c]);
+      if (d > threshold) {
+        chosen = c;
+        break;
+      }
+      if (d > best) best = d, bestIndex = c;
+    }
+    if (chosen == clusters.leader.size()) {
+      if (clusters.leader.size() < maximumClusters) {
+        clusters.leader.push_back(unit);
+        clusters.sum.push_back(glm::dvec3(0.0));
+      } else {
+        chosen = bestIndex;
+      }
+    }
+    clusters.sum[chosen] += faces.weighted[f];
+    clusters.ofFace.emplace(f, chosen);
+  }
+  return clusters;
+}
+
+class CornerNormals {
+ public:
+  CornerNormals(const Faces& faces, const Incidence& incidence, float threshold)
+      : faces_(faces), incidence_(incidence), threshold_(threshold) {}
+
+  glm::vec3 operator()(std::uint32_t face, std::uint32_t positionId) {
+    const auto around = incidence_.around(positionId);
+    const glm::vec3& own = faces_.unit[face];
+    glm::dvec3 sum(0.0);
+    if (around.size() <= exactValenceLimit) {
+      for (std::uint32_t other : around) {
+        if (other == face || glm::dot(own, faces_.unit[other]) > threshold_) {
+          sum += faces_.weighted[other];
+        }
+      }
+    } else {
+      const Clusters& clusters = clustersAt(positionId, around);
+      const auto found = clusters.ofFace.find(face);
+      const std::size_t home = found != clusters.ofFace.end() ? found->second : SIZE_MAX;
+      for (std::size_t c = 0; c < clusters.leader.size(); ++c) {
+        if (c == home || glm::dot(own, clusters.leader[c]) > threshold_) sum += clusters.sum[c];
+      }
+    }
+    if (auto unit = detail::unitVector(sum)) return *unit;
+    // A degenerate face: take its surroundings, then anything usable.
+    if (auto unit = detail::unitVector(aroundSum(positionId, around))) return *unit;
+    if (own != glm::vec3(0.0f)) return own;
+    return {0.0f, 0.0f, 1.0f};
+  }
+
+ private:
+  const glm::dvec3& aroundSum(std::uint32_t positionId, std::span<const std::uint32_t> around) {
+    auto found = aroundSums_.find(positionId);
+    if (found == aroundSums_.end()) {
+      glm::dvec3 sum(0.0);
+      for (std::uint32_t other : around)
+        sum += faces_.weighted[other];
+      found = aroundSums_.emplace(positionId, sum).first;
+    }
+    return found->second;
+  }
+
+  const Clusters& clustersAt(std::uint32_t positionId, std::span<const std::uint32_t> around) {
+    auto found = clusters_.find(positionId);
+    if (found == clusters_.end()) {
+      found = clusters_.emplace(positionId, cluster(around, faces_, threshold_)).first;
+    }
+    return found->second;
+  }
+
+  const Faces& faces_;
+  const Incidence& incidence_;
+  float threshold_;
+  std::unordered_map<std::uint32_t, Clusters> clusters_;
+  std::unordered_map<std::uint32_t, glm::dvec3> aroundSums_;
+};
+
+struct SplitKey {
+  std::uint32_t vertex;
+  std::uint32_t x, y, z;
+  bool operator==(const SplitKey&) const = default;
+};
+
+struct SplitKeyHash {
+  std::size_t operator()(const SplitKey& k) const {
+    return static_cast<std::size_t>(
+        mix((std::uint64_t{k.x} << 32 | k.y) ^ mix((std::uint64_t{k.vertex} << 32 | k.z))));
+  }
+};
+
+// Vertex normals after splitting: `normals` has one entry per vertex of the new mesh, the
+// vertices past the old count copy `sourceOf` their original, and each writable triangle's
+// corners get `newIndex`.
+struct Split {
+  std::vector<glm::vec3> normals;
+  std::vector<std::uint32_t> sourceOf;
+  std::vector<std::uint32_t> newIndex;  // 3 per triangle
+};
+
+Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triangles,
+                    const std::vector<std::uint32_t>& ids, CornerNormals& cornerNormal) {
+  Split split;
+  split.normals.assign(vertexCount, glm::vec3(0.0f, 0.0f, 1.0f));
+  split.newIndex.resize(triangles.size() * 3);
+  std::vector<bool> assigned(vertexCount, false);
+  std::unordered_map<SplitKey, std::uint32_t, SplitKeyHash> copies;
+  for (std::uint32_t f = 0; f < triangles.size(); ++f) {
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t v = triangles[f].vertex[k];
+      const glm::vec3 normal = cornerNormal(f, ids[v]);
+      std::uint32_t index = v;
+      if (!assigned[v]) {
+        assigned[v] = true;
+        split.normals[v] = normal;
+      } else if (triangles[f].writable && !samePosition(split.normals[v], normal)) {
+        const SplitKey key{v, std::bit_cast<std::uint32_t>(normal.x),
+                           std::bit_cast<std::uint32_t>(normal.y),
+                           std::bit_cast<std::uint32_t>(normal.z)};
+        auto [at, inserted] = copies.emplace(key, static_cast<std::uint32_t>(split.normals.size()));
+        if (inserted) {
+          split.normals.push_back(normal);
+          split.sourceOf.push_back(v);
+        }
+        index = at->second;
+      }
+      split.newIndex[f * 3 + k] = index;
+    }
+  }
+  return split;
+}
+
+ByteBuffer gather(const VertexAttribute& attribute, std::size_t vertexCount,
+                  const std::vector<std::uint32_t>& sourceOf) {
+  const std::size_t width = byteSize(attribute.format);
+  ByteBuffer packed((vertexCount + sourceOf.size()) * width);
+  const std::byte* start = attribute.buffer->data() + attribute.offset;
+  for (std::size_t v = 0; v < vertexCount; ++v) {
+    std::memcpy(packed.data() + v * width, start + v * attribute.stride, width);
+  }
+  for (std::size_t i = 0; i < sourceOf.size(); ++i) {
+    std::memcpy(packed.data() + (vertexCount + i) * width, start + sourceOf[i] * attribute.stride,
+                width);
+  }
+  return packed;
+}
+
+std::vector<Submesh> rewriteSubmeshes(const Mesh& mesh, const std::vector<Triangle>& triangles,
+                                      const Split& split, std::size_t newVertexCount) {
+  const auto& old = mesh.submeshes();
+  std::vector<std::vector<std::uint32_t>> indices(old.size());
+  std::vector<bool> rewritten(old.size(), false);
+  for (std::size_t s = 0; s < old.size(); ++s) {
+    if (old[s].geometryType() != GeometryType::triangles) continue;
+    rewritten[s] = true;
+    indices[s].resize(old[s].indexCount());
+    for (std::size_t i = 0; i < old[s].indexCount(); ++i)
+      indices[s][i] = old[s].index(i);
+  }
+  for (std::size_t f = 0; f < triangles.size(); ++f) {
+    if (!triangles[f].writable) continue;
+    auto& list = indices[triangles[f].submesh];
+    for (int k = 0; k < 3; ++k)
+      list[triangles[f].firstIndex + k] = split.newIndex[f * 3 + k];
+  }
+  std::vector<Submesh> result;
+  for (std::size_t s = 0; s < old.size(); ++s) {
+    if (!rewritten[s]) {
+      result.push_back(old[s]);
+      continue;
+    }
+    IndexType type = old[s].indexType();
+    if (bytesPerIndex(type) < bytesPerIndex(smallestIndexType(newVertexCount))) {
+      type = smallestIndexType(newVertexCount);
+    }
+    result.push_back(
+        Submesh::fromIndices(old[s].geometryType(), type, indices[s], old[s].materialName()));
+  }
+  return result;
+}
+
+}  // namespace
+
+void addNormals(Mesh& mesh, float creaseThreshold) {
+  const auto positionData = mesh.vertexAttributeData(vertexAttributePosition, VertexFormat::float3);
+  if (!positionData) return;
+  const std::size_t vertexCount = mesh.vertexCount();
+  const std::vector<glm::vec3> positions = readPositions(*positionData, vertexCount);
+  const std::vector<Triangle> triangles = collectTriangles(mesh);
+  std::size_t idCount = 0;
+  const std::vector<std::uint32_t> ids = weldPositions(positions, idCount);
+  const Faces faces = faceNormals(triangles, positions);
+  const Incidence around = incidence(triangles, ids, idCount);
+  CornerNormals cornerNormal(faces, around, creaseThreshold);
+  const Split split = splitVertices(vertexCount, triangles, ids, cornerNormal);
+
+  const std::size_t newVertexCount = split.normals.size();
+  Mesh rebuilt(newVertexCount);
+  for (const auto& attribute : mesh.vertexAttributes()) {
+    if (attribute.name == vertexAttributeNormal) continue;
+    rebuilt.setVertexAttribute(attribute.name, attribute.format,
+                               gather(attribute, vertexCount, split.sourceOf));
+  }
+  ByteBuffer normalBytes(newVertexCount * sizeof(glm::vec3));
+  std::memcpy(normalBytes.data(), split.normals.data(), normalBytes.size());
+  rebuilt.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normalBytes));
+  for (auto& submesh : rewriteSubmeshes(mesh, triangles, split, newVertexCount)) {
+    rebuilt.addSubmesh(std::move(submesh));
+  }
+  mesh = std::move(rebuilt);
+}
+
+}  // namespace vf::asset

@@ -1,0 +1,268 @@
+#include "platform/asset/stl_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "platform/asset/detail/stl_facets.h"
+#include "platform/asset/detail/unit_vector.h"
+#include "platform/concurrency/background_pool.h"
+
+namespace vf::asset {
+
+namespace detail {
+
+bool isFinite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+glm::vec3 carefulFacetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                             const glm::vec3& stored) {
+  if (auto winding = unitVector(weightedNormal(a, b, c))) return *winding;
+  if (auto given = unitVector(glm::dvec3(stored))) return *given;
+  return {0.0f, 0.0f, 1.0f};
+}
+
+MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals,
+                           std::optional<Submesh> triangles) {
+  MeshObject object;
+  object.name = std::move(name);
+  const std::size_t vertexCount = positions.size() / byteSize(VertexFormat::float3);
+  if (vertexCount == 0) return object;
+  Mesh mesh(vertexCount);
+  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
+  mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
+  if (!triangles || triangles->indexCount() != vertexCount) {
+    triangles = Submesh::sequential(GeometryType::triangles, vertexCount);
+  }
+  mesh.addSubmesh(std::move(*triangles));
+  object.mesh = std::move(mesh);
+  return object;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::size_t headerSize = 80;
+constexpr std::size_t preambleSize = 84;  // header and triangle count
+constexpr std::size_t facetSize = 50;     // normal, three vertices, attribute byte count
+constexpr std::size_t facetFloats = 12;
+
+std::uint32_t readLittleEndian32(const std::byte* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) {
+    value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+  }
+  return value;
+}
+
+void readFacetFloats(const std::byte* facet, float (&out)[facetFloats]) {
+  std::memcpy(out, facet, sizeof out);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (float& f : out) {
+      f = std::bit_cast<float>(readLittleEndian32(reinterpret_cast<const std::byte*>(&f)));
+    }
+  }
+}
+
+// Whether the text starts (after a byte-order mark and white space) with the keyword "solid".
+bool startsWithSolidKeyword(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  while (!text.empty() &&
+         std::string_view(" \t\r\n\f\v").find(text.front()) != std::string_view::npos) {
+    text.remove_prefix(1);
+  }
+  if (text.size() < 5) return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const char c = text[i];
+    if ((c | 0x20) != "solid"[i]) return false;
+  }
+  return text.size() == 5 ||
+         std::string_view(" \t\r\n\f\v").find(text[5]) != std::string_view::npos;
+}
+
+// Whether the facets at the start of a damaged binary file look like STL facets: writers
+// store a unit (or zero) normal with each facet, which arbitrary bytes almost never hold.
+bool facetsLookGenuine(std::span<const std::byte> bytes, std::uint64_t available) {
+  const std::uint64_t sample = std::min<std::uint64_t>(available, 64);
+  std::uint64_t genuine = 0;
+  for (std::uint64_t i = 0; i < sample; ++i) {
+    float values[facetFloats];
+    readFacetFloats(bytes.data() + preambleSize + i * facetSize, values);
+    const glm::vec3 normal(values[0], values[1], values[2]);
+    if (!detail::isFinite(normal)) continue;
+    const float lengthSquared = glm::dot(normal, normal);
+    if (lengthSquared == 0.0f || std::abs(lengthSquared - 1.0f) < 0.02f) ++genuine;
+  }
+  return sample > 0 && genuine * 2 >= sample;
+}
+
+bool coordinatesFinite(const float (&values)[facetFloats]) {
+  std::uint32_t exponentsAllOnes = 0;
+  for (std::size_t i = 3; i < facetFloats; ++i) {
+    const auto bits = std::bit_cast<std::uint32_t>(values[i]);
+    exponentsAllOnes |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u);
+  }
+  return exponentsAllOnes == 0;
+}
+
+constexpr std::size_t vertexBytes = 3 * sizeof(float);
+constexpr std::size_t triangleBytes = 3 * vertexBytes;
+constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
+
+// Converts facets [begin, end) into triangles written from triangle `begin` on, skipping
+// facets with a non-finite coordinate; returns how many it wrote.
+std::uint64_t convertFacets(const std::byte* facets, std::uint64_t begin, std::uint64_t end,
+                            std::byte* positions, std::byte* normals) {
+  std::byte* positionOut = positions + begin * triangleBytes;
+  std::byte* normalOut = normals + begin * triangleBytes;
+  const std::byte* facet = facets + begin * facetSize;
+  std::uint64_t written = 0;
+  for (std::uint64_t i = begin; i < end; ++i, facet += facetSize) {
+    float values[facetFloats];
+    readFacetFloats(facet, values);
+    if (!coordinatesFinite(values)) continue;
+    const glm::vec3 normal =
+        detail::facetNormal({values[3], values[4], values[5]}, {values[6], values[7], values[8]},
+                            {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
+    std::memcpy(positionOut, &values[3], triangleBytes);
+    for (std::size_t corner = 0; corner < 3; ++corner) {
+      std::memcpy(normalOut + corner * vertexBytes, &normal, vertexBytes);
+    }
+    positionOut += triangleBytes;
+    normalOut += triangleBytes;
+    ++written;
+  }
+  return written;
+}
+
+// Reads `count` facets (the caller checked they are present) as one unnamed solid, in chunks
+// on the shared pool. Facets with a non-finite coordinate are left out; returns how many.
+std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t count,
+                               MeshAsset& asset) {
+  // Filling fresh memory is most of the work on big files, so the three buffers are made on
+  // three threads. The indices assume every facet is kept; they are made again if one is not.
+  ByteBuffer positions, normals;
+  std::optional<Submesh> triangles;
+  const auto makeBuffer = [&](std::size_t which) {
+    if (which == 0) positions = ByteBuffer(count * triangleBytes);
+    if (which == 1) normals = ByteBuffer(count * triangleBytes);
+    if (which == 2) triangles = Submesh::sequential(GeometryType::triangles, count * 3);
+  };
+  if (count > facetsPerChunk) {
+    concurrency::parallelFor(3, makeBuffer);
+  } else {
+    for (std::size_t which = 0; which < 3; ++which)
+      makeBuffer(which);
+  }
+  const std::byte* facets = bytes.data() + preambleSize;
+  const std::uint64_t chunks = (count + facetsPerChunk - 1) / facetsPerChunk;
+  std::vector<std::uint64_t> written(chunks);
+  const auto convertChunk = [&](std::size_t chunk) {
+    const std::uint64_t begin = chunk * facetsPerChunk;
+    written[chunk] = convertFacets(facets, begin, std::min(count, begin + facetsPerChunk),
+                                   positions.data(), normals.data());
+  };
+  if (chunks > 1) {
+    concurrency::parallelFor(chunks, convertChunk);
+  } else {
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+      convertChunk(chunk);
+  }
+  // Close the gaps that left-out facets left at the end of their chunks.
+  std::uint64_t kept = 0;
+  for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
+    const std::uint64_t begin = chunk * facetsPerChunk;
+    if (kept != begin && written[chunk] > 0) {
+      std::memmove(positions.data() + kept * triangleBytes,
+                   positions.data() + begin * triangleBytes, written[chunk] * triangleBytes);
+      std::memmove(normals.data() + kept * triangleBytes, normals.data() + begin * triangleBytes,
+                   written[chunk] * triangleBytes);
+    }
+    kept += written[chunk];
+  }
+  positions.resize(kept * triangleBytes);
+  normals.resize(kept * triangleBytes);
+  asset.objects.push_back(
+      detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
+  return count - kept;
+}
+
+void readBinary(std::span<const std::byte> bytes, std::uint64_t count, MeshAsset& asset) {
+  const std::uint64_t dropped = readBinaryFacets(bytes, count, asset);
+  if (dropped > 0) {
+    asset.warnings.push_back(std::to_string(dropped) + " of " + std::to_string(count) +
+                             " STL facets have non-finite coordinates and were left out.");
+  }
+}
+
+bool hasTriangles(const MeshAsset& asset) {
+  for (const auto& object : asset.objects) {
+    if (object.mesh && object.mesh->vertexCount() > 0) return true;
+  }
+  return false;
+}
+
+// A binary file whose declared count disagrees with its size: extra bytes after the declared
+// facets are ignored; a count beyond the data is a truncated file, read up to its last whole
+// facet when what is there looks like facets. Returns false when the bytes are no STL.
+bool readMismatchedBinary(std::span<const std::byte> bytes, std::uint32_t declared,
+                          MeshAsset& asset) {
+  const std::uint64_t available = (bytes.size() - preambleSize) / facetSize;
+  if (declared <= available) {
+    asset.warnings.push_back(
+        "The STL file has " + std::to_string(bytes.size() - preambleSize - declared * facetSize) +
+        " bytes after its " + std::to_string(declared) + " facets; they were ignored.");
+    readBinary(bytes, declared, asset);
+    return true;
+  }
+  if (available > 0 && !facetsLookGenuine(bytes, available)) return false;
+  asset.warnings.push_back("The STL file declares " + std::to_string(declared) +
+                           " facets but holds " + std::to_string(available) +
+                           " whole ones; it is truncated and only those were read.");
+  readBinary(bytes, available, asset);
+  return true;
+}
+
+}  // namespace
+
+MeshAsset readSTL(std::span<const std::byte> bytes) {
+  MeshAsset asset;
+  const std::uint64_t size = bytes.size();
+  const std::uint32_t declared =
+      size >= preambleSize ? readLittleEndian32(bytes.data() + headerSize) : 0;
+  if (size >= preambleSize && preambleSize + facetSize * std::uint64_t{declared} == size) {
+    readBinary(bytes, declared, asset);
+    return asset;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (startsWithSolidKeyword(text)) {
+    detail::readASCIISTL(text, asset);
+    if (hasTriangles(asset) || size < preambleSize + facetSize) return asset;
+    // A binary file whose header starts with "solid" and whose count is off.
+    MeshAsset binary;
+    if (readMismatchedBinary(bytes, declared, binary) && hasTriangles(binary)) return binary;
+    return asset;
+  }
+  if (size == 0) {
+    asset.warnings.push_back("The STL file is empty.");
+  } else if (size < preambleSize) {
+    asset.warnings.push_back("The STL file has " + std::to_string(size) +
+                             " bytes, too few for a binary STL header, and is not ASCII STL.");
+  } else if (!readMismatchedBinary(bytes, declared, asset)) {
+    asset.warnings.push_back("The file is neither binary nor ASCII STL.");
+  }
+  return asset;
+}
+
+}  // namespace vf::asset
