@@ -1,6 +1,6 @@
 // vf-inspect FILE|URL   the file type, then the loaded scene and its file information, or
 //                       the load's error message
-// vf-inspect --hex TEXT the scene colour the hexadecimal text gives
+// vf-inspect --hex TEXT the scene and swatch colours the hexadecimal text gives
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "core/registry/model_file_types.h"
 #include "core/registry/scene_builder.h"
 #include "core/viewer/model_colors.h"
+#include "core/viewer/swatch_color.h"
 #include "platform/scene/material.h"
 #include "platform/text/number_formatting.h"
 #include "tools/tool_arguments.h"
@@ -178,6 +179,32 @@ void printFileType(const std::optional<ModelCapabilities>& type) {
   std::printf("  mouse help: %s\n", type->mouseHelp.c_str());
 }
 
+// The 3MF record, field by field; absent fields are left out.
+void printThreeMFInfo(const ThreeMFFileInfo& info) {
+  std::printf("  objectCount: %lld\n", static_cast<long long>(info.objectCount));
+  const auto text = [](const char* label, const std::optional<std::string>& value) {
+    if (value) std::printf("  %s: %s\n", label, value->c_str());
+  };
+  const auto number = [](const char* label, const auto& value) {
+    if (value)
+      std::printf("  %s: %s\n", label,
+                  text::formatSwiftDouble(static_cast<double>(*value)).c_str());
+  };
+  text("printerName", info.printerName);
+  text("plateType", info.plateType);
+  number("layerHeight", info.layerHeight);
+  number("buildPlateWidth", info.buildPlateWidth);
+  number("buildPlateHeight", info.buildPlateHeight);
+  if (info.estimatedPrintSeconds) {
+    std::printf("  estimatedPrintSeconds: %lld\n",
+                static_cast<long long>(*info.estimatedPrintSeconds));
+  }
+  number("filamentUsedM", info.filamentUsedM);
+  number("filamentUsedG", info.filamentUsedG);
+  for (const auto& [colour, name] : info.filaments())
+    std::printf("  filament: %s %s\n", colour.c_str(), name.c_str());
+}
+
 void printFileInfo(const ModelFileInfo& info) {
   static constexpr const char* kCases[] = {"threeMF", "stl", "obj", "dxf",
                                            "asc",     "ply", "xcs", "xs"};
@@ -186,6 +213,7 @@ void printFileInfo(const ModelFileInfo& info) {
     std::printf("  Triangles: %lld\n  Vertices: %lld\n", static_cast<long long>(stl->triangleCount),
                 static_cast<long long>(stl->vertexCount));
   }
+  if (const auto* threeMF = info.asThreeMF()) printThreeMFInfo(*threeMF);
 }
 
 int inspect(const Url& url) {
@@ -209,8 +237,12 @@ int inspect(const Url& url) {
   }
 }
 
+// Both readings of colour text: the scene colour (alpha first, grey when unreadable) and the
+// information panels' swatch colour (opacity last, none when unreadable).
 int printHex(std::string_view text) {
   std::printf("scene colour: %s\n", colour(sceneColorFromHex(text)).c_str());
+  const auto swatch = swatchColorFromHex(text);
+  std::printf("swatch colour: %s\n", swatch ? colour(*swatch).c_str() : "none");
   return 0;
 }
 

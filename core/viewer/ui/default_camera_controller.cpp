@@ -84,7 +84,15 @@ void DefaultCameraController::orbit(scene::Node& pointOfView, float dx, float dy
   const float distance = glm::length(offset);
   if (!(distance > 0.0f) || !std::isfinite(distance)) return;
   const float limit = static_cast<float>(kPi / 2.0) - 0.001f;
-  const float azimuth = std::atan2(offset.y, offset.x) - kOrbitRadiansPerPoint * dx;
+  // Straight above or below the target the offset has no direction about Z; the screen's up
+  // then tells from which side the camera looks, so the first step does not turn the picture.
+  float startAzimuth = std::atan2(offset.y, offset.x);
+  if (std::hypot(offset.x, offset.y) < 1e-4f * distance) {
+    const scene::Vec3 up = cameraAxis(pointOfView, {0, 1, 0});
+    const float side = offset.z > 0 ? -1.0f : 1.0f;
+    startAzimuth = std::atan2(side * up.y, side * up.x);
+  }
+  const float azimuth = startAzimuth - kOrbitRadiansPerPoint * dx;
   const float elevation = std::clamp(
       std::asin(std::clamp(offset.z / distance, -1.0f, 1.0f)) + kOrbitRadiansPerPoint * dy, -limit,
       limit);

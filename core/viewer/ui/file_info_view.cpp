@@ -1,6 +1,8 @@
 #include "core/viewer/ui/file_info_view.h"
 
+#include "core/viewer/ui/info/asc_info_view.h"
 #include "core/viewer/ui/info/dxf_info_view.h"
+#include "core/viewer/ui/info/ply_info_view.h"
 #include "core/viewer/ui/stl_info_view.h"
 
 namespace vf {
@@ -19,9 +21,9 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
     case Case::dxf:
       return std::make_unique<DXFInfoView>(*info.asDXF());
     case Case::asc:
-      break;
+      return std::make_unique<ASCInfoView>(*info.asASC());
     case Case::ply:
-      break;
+      return std::make_unique<PLYInfoView>(*info.asPLY());
     case Case::xcs:
       break;
     case Case::xs:

@@ -243,6 +243,27 @@ TEST(SceneViewCameraTest, SceneViewWithoutOrbitPansWithEitherButton) {
   EXPECT_FALSE(left->rendersContinuously());
 }
 
+TEST(SceneViewCameraTest, SceneViewWithOrbitTurnsAboutTheTargetOnLeftDrag) {
+  ModelCapabilities orbiting = drawingType();
+  orbiting.supportsOrbit = true;
+  auto inputs = inputsFor(boxScene({2, 2, 2}, {1, 1, 0}), orbiting);
+  inputs.cameraPreset = CameraViewPreset::topDown;  // straight down, +Y up on screen
+  auto view = framedView(inputs);
+  const scene::Vec3 target = view->defaultCameraController().target;
+  const double distance = view->cameraTargetDistance();
+  const scene::Vec3 before = view->pointOfView->position();
+  view->mouseDragged(0, -40);  // up: away from the pole
+  EXPECT_EQ(view->defaultCameraController().target, target);
+  EXPECT_NEAR(view->cameraTargetDistance(), distance, 1e-4);
+  EXPECT_GT(glm::length(view->pointOfView->position() - before), 0.1f * distance);
+  EXPECT_GT(glm::dot(viewDirection(*view->pointOfView),
+                     glm::normalize(target - view->pointOfView->position())),
+            0.9999f);
+  // Leaving the pole keeps +Y toward the top of the screen: the camera tips over from -Y.
+  EXPECT_GT(screenUp(*view->pointOfView).y, 0.5f);
+  EXPECT_LT(view->pointOfView->position().y, target.y);
+}
+
 TEST(SceneViewCameraTest, PanStepsFollowThePanStyleAndProjection) {
   auto world = framedView(inputsFor(boxScene(), drawingType(CameraPanStyle::worldSpace),
                                     CameraProjectionMode::orthographic),
