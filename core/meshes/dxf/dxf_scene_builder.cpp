@@ -91,10 +91,12 @@ void Build::addCurve(const DXFEntity& entity, const DXFDocument& document) {
   const std::size_t remaining = remainingVertices();
   const auto path = entityPath(entity, std::min(remaining, kMaxDXFPathPoints));
   if (!path) {
-    if (remaining < kMaxDXFPathPoints) {
+    // Whether the budget is the reason, worked out only until it has been said once.
+    if (!warnedVertices_ && remaining < kMaxDXFPathPoints &&
+        (remaining == 0 || entityPath(entity).has_value())) {
       warnOnce(warnedVertices_,
-               "The drawing has more line work than one scene holds; the rest "
-               "of its curves are not drawn.");
+               "The drawing has more line work than one scene holds; the rest of its curves are "
+               "not drawn.");
     }
     return;
   }

@@ -497,6 +497,32 @@ TEST(DXFParserTest, BinaryDrawingsAreRefusedBeforeDecoding) {
                io::FileReadError);
 }
 
+TEST(DXFParserTest, DrawingsCutAnywhereStillRead) {
+  const std::string drawing =
+      dxfText(testing::concat(
+                  {testing::headerWithUnits("4"), testing::lineTypeTable({{"DASHED", {"1", "-1"}}}),
+                   entitiesSection(testing::concat({kLine,
+                                                    vertexPolyline({{0, 0}, {1, 0}, {1, 1}}, "1"),
+                                                    {{"0", "SPLINE"},
+                                                     {"10", "0"},
+                                                     {"20", "0"},
+                                                     {"10", "1"},
+                                                     {"20", "1"},
+                                                     {"0", "MTEXT"},
+                                                     {"10", "0"},
+                                                     {"20", "0"},
+                                                     {"3", "a"},
+                                                     {"1", "b"}}}))}),
+              "\r\n");
+  // Every prefix reads: a cut code line is an unpaired last line, a cut value a shorter one.
+  for (std::size_t length = 0; length <= drawing.size(); ++length) {
+    SCOPED_TRACE(length);
+    const auto document = DXFParser().parse(std::string_view(drawing).substr(0, length));
+    EXPECT_LE(document.entities.size(), 4u);
+  }
+  EXPECT_EQ(DXFParser().parse(drawing).entities.size(), 4u);
+}
+
 TEST(DXFParserTest, ErrorTexts) {
   EXPECT_EQ(DXFParseError(DXFParseError::Case::unreadableFile).localizedDescription(),
             "Could not read the DXF file.");
