@@ -1,0 +1,32 @@
+#include "core/viewer/ui/file_info_view.h"
+
+#include "core/viewer/ui/stl_info_view.h"
+
+namespace vf {
+
+// One branch per case, in case order. A format whose panel is not built yet shows an empty
+// widget; adding a panel is its include and its branch.
+std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
+  using Case = ModelFileInfo::Case;
+  switch (info.infoCase()) {
+    case Case::threeMF:
+      break;
+    case Case::stl:
+      return std::make_unique<STLInfoView>(*info.asSTL());
+    case Case::obj:
+      return std::make_unique<STLInfoView>(*info.asSTL());
+    case Case::dxf:
+      break;
+    case Case::asc:
+      break;
+    case Case::ply:
+      break;
+    case Case::xcs:
+      break;
+    case Case::xs:
+      break;
+  }
+  return std::make_unique<QWidget>();
+}
+
+}  // namespace vf
