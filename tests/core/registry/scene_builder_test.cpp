@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/registry/thumbnail_providers.h"
+#include "core/threemf/package_thumbnail_extractor.h"
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
@@ -49,6 +50,7 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   ASSERT_NE(stl, nullptr);
   EXPECT_NE(dynamic_cast<const STLThumbnailProvider*>(stl), nullptr);
   EXPECT_EQ(thumbnailProviderFor("obj"), stl);
+  EXPECT_NE(dynamic_cast<const PackageThumbnailExtractor*>(thumbnailProviderFor("3mf")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
   EXPECT_EQ(thumbnailProviderFor(""), nullptr);
   EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first
