@@ -1,5 +1,6 @@
 #include "core/viewer/ui/file_info_view.h"
 
+#include "core/viewer/ui/info/threemf_info_view.h"
 #include "core/viewer/ui/stl_info_view.h"
 
 namespace vf {
@@ -10,7 +11,7 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
   using Case = ModelFileInfo::Case;
   switch (info.infoCase()) {
     case Case::threeMF:
-      break;
+      return std::make_unique<ThreeMFInfoView>(*info.asThreeMF());
     case Case::stl:
       return std::make_unique<STLInfoView>(*info.asSTL());
     case Case::obj:
