@@ -16,6 +16,10 @@ if [ $# -eq 0 ] && [ -f "$root/samples/sample.stl" ]; then set -- "$root/samples
 if [ -x "$bin/app/vistaform" ]; then
   exec "$bin/app/vistaform" "$@"
 fi
+if [ -x "$bin/tools/vf-view" ] && [ $# -ge 1 ]; then
+  echo "run.sh: the desktop application is not built yet; opening $1 in the viewer harness (vf-view)."
+  exec "$bin/tools/vf-view" "$1"
+fi
 if [ -x "$bin/tools/vf-render" ] && [ $# -ge 1 ]; then
   out="$bin/vistaform-preview.png"
   echo "run.sh: the desktop application is not built yet. Showing what the viewer core reads"

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/meshes/ply/asc_thumbnail_provider.h"
+#include "core/meshes/ply/ply_thumbnail_provider.h"
 #include "core/registry/thumbnail_providers.h"
 #include "core/threemf/package_thumbnail_extractor.h"
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
+#include "tests/core/viewer/mesh_fixtures.h"
 
 namespace vf {
 namespace {
@@ -32,6 +35,23 @@ TEST(SceneBuilderTest, EntryChecksComeFirstInOrder) {
   EXPECT_EQ(failureOf(Url::fromLocalPath("/no/such/model")), C::unsupportedFileType);
 }
 
+TEST(SceneBuilderTest, ReachesTheLoaderOfTheExtension) {
+  testing::TempFolder folder;
+  const auto cube = testing::boxTriangles({0, 0, 0}, {1, 1, 1});
+  const auto stl = SceneBuilder::loadScene(folder.write("cube.STL", testing::binarySTL(cube)),
+                                           ColorMode::fullColor, ThreeMFColors())
+                       .get();
+  ASSERT_TRUE(stl.fileInfo.has_value());
+  EXPECT_EQ(stl.fileInfo->infoCase(), ModelFileInfo::Case::stl);
+  EXPECT_EQ(stl.fileInfo->asSTL()->triangleCount, 12);
+
+  const auto obj =
+      SceneBuilder::loadSceneNow(folder.write("tri.Obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+                                 ColorMode::fullColor, ThreeMFColors());
+  ASSERT_TRUE(obj.fileInfo.has_value());
+  EXPECT_EQ(obj.fileInfo->infoCase(), ModelFileInfo::Case::obj);
+}
+
 TEST(SceneBuilderTest, FormatErrorsPassThroughUnchanged) {
   try {
     SceneBuilder::loadSceneNow(Url::fromLocalPath("/no/such/part.3MF"), ColorMode::fullColor,
@@ -51,6 +71,8 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   EXPECT_NE(dynamic_cast<const STLThumbnailProvider*>(stl), nullptr);
   EXPECT_EQ(thumbnailProviderFor("obj"), stl);
   EXPECT_NE(dynamic_cast<const PackageThumbnailExtractor*>(thumbnailProviderFor("3mf")), nullptr);
+  EXPECT_NE(dynamic_cast<const ASCThumbnailProvider*>(thumbnailProviderFor("asc")), nullptr);
+  EXPECT_NE(dynamic_cast<const PLYThumbnailProvider*>(thumbnailProviderFor("ply")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
   EXPECT_EQ(thumbnailProviderFor(""), nullptr);
   EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first

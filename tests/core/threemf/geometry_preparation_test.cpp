@@ -79,15 +79,16 @@ TEST(BaseColor, TakesTheSlicerColourOfThePartByPositionInFullColourOnly) {
   const Color red = Color::rgb(1, 0, 0);
   const Color green = Color::rgb(0, 1, 0);
   const Color blue = Color::rgb(0, 0, 1);
+  // Object 7's second part has the id 8, which is also another object's id.
   data.objectColorByObjectID = {{7, red}, {8, blue}};
-  data.partIDsByObjectID = {{7, {100, 101}}};
-  data.partColorByPartKey = {{{7, 101}, green}, {{8, 100}, green}};
+  data.partIDsByObjectID = {{7, {100, 8}}};
+  data.partColorByPartKey = {{{7, 8}, green}};
   const std::optional<PlateRenderData> plates = data;
   EXPECT_EQ(baseColor(7, 0, plates, ColorMode::fullColor), red) << "part without its own colour";
   EXPECT_EQ(baseColor(7, 1, plates, ColorMode::fullColor), green);
   EXPECT_EQ(baseColor(7, 2, plates, ColorMode::fullColor), red) << "beyond the part list";
   EXPECT_EQ(baseColor(8, 0, plates, ColorMode::fullColor), blue)
-      << "object 8's part key does not count without a part list";
+      << "object 8 keeps its colour beside part 8 of object 7";
   EXPECT_EQ(baseColor(9, 0, plates, ColorMode::fullColor), kSystemTeal);
   EXPECT_EQ(baseColor(7, 1, plates, ColorMode::objectColor), kSystemTeal);
   EXPECT_EQ(baseColor(7, 1, std::nullopt, ColorMode::fullColor), kSystemTeal);

@@ -76,8 +76,47 @@ bool isOtherMaterialResource(std::string_view local) {
 
 }  // namespace
 
+std::size_t PartReaderContext::originalOffset(const pugi::xml_node& element) const {
+  const std::ptrdiff_t offset = element.offset_debug();
+  if (offset < 0) return static_cast<std::size_t>(-1);
+  const auto position = static_cast<std::size_t>(offset);
+  return split_ ? split_->originalOffset(position) : position;
+}
+
 std::uint64_t PartReaderContext::lineOf(const pugi::xml_node& element) const {
-  return lineAtOffset(text_, element.offset_debug());
+  return lineAt(originalOffset(element));
+}
+
+std::uint64_t PartReaderContext::lineAt(std::size_t offset) const {
+  if (offset > text_.size()) return 0;
+  if (offset < countedOffset_) {
+    countedOffset_ = 0;
+    countedLine_ = 1;
+  }
+  countedLine_ += static_cast<std::uint64_t>(
+      std::count(text_.begin() + static_cast<std::ptrdiff_t>(countedOffset_),
+                 text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  countedOffset_ = offset;
+  return countedLine_;
+}
+
+const MeshBody* PartReaderContext::meshBody(const pugi::xml_node& element) {
+  if (!split_ || element.offset_debug() < 0) return nullptr;
+  const auto offset = static_cast<std::size_t>(element.offset_debug());
+  const auto found = std::lower_bound(
+      split_->bodies.begin(), split_->bodies.end(), offset,
+      [](const MeshBody& body, std::size_t value) { return body.skeletonNameOffset < value; });
+  if (found == split_->bodies.end() || found->skeletonNameOffset != offset) return nullptr;
+  bodyRead_[static_cast<std::size_t>(found - split_->bodies.begin())] = true;
+  return &*found;
+}
+
+std::vector<const MeshBody*> PartReaderContext::unreadBodies() const {
+  std::vector<const MeshBody*> unread;
+  for (std::size_t i = 0; i < bodyRead_.size(); ++i) {
+    if (!bodyRead_[i]) unread.push_back(&split_->bodies[i]);
+  }
+  return unread;
 }
 
 double PartReaderContext::number(const pugi::xml_node& element,
@@ -225,19 +264,27 @@ void registerPropertyResource(PartReaderContext& context, const pugi::xml_node& 
 }
 
 PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
-                          std::size_t partIndex, bool readBuild) {
+                          std::size_t partIndex, bool readBuild, const SplitOptions& splitOptions) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Large meshes are parsed apart from the rest of the document (see mesh_body_scanner.h).
+  std::optional<SplitModelText> split = splitMeshBodies(text, splitOptions);
   pugi::xml_document document;
   // Entities are decoded; line ends and blanks in values stay as written, since every value
   // read here is a name, a number or a list of numbers.
-  const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-      bytes.data(), bytes.size(), pugi::parse_escapes, pugi::encoding_auto);
+  const pugi::xml_parse_result parsed =
+      split ? document.load_buffer_inplace(split->skeleton.data(), split->skeleton.size(),
+                                           pugi::parse_escapes, pugi::encoding_auto)
+            : document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_escapes,
+                                           pugi::encoding_auto);
   if (!parsed) {
-    throw ModelError(ModelError::Kind::malformedXML, partName, lineAtOffset(text, parsed.offset),
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
+    const std::size_t original = split ? split->originalOffset(offset) : offset;
+    throw ModelError(ModelError::Kind::malformedXML, partName,
+                     lineAtOffset(text, static_cast<std::ptrdiff_t>(original)),
                      std::string("the XML is not well-formed (") + parsed.description() + ")");
   }
 
-  PartReaderContext context(partName, text, partIndex);
+  PartReaderContext context(partName, text, partIndex, split ? &*split : nullptr);
   const pugi::xml_node model = document.document_element();
   NamespaceScope& scope = context.scope();
   const ScopedNamespaces rootDeclarations(scope, model);
@@ -256,6 +303,7 @@ PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& part
       detail::readBuild(context, child);
     }
   }
+  checkUnreadBodies(context);
   return std::move(context.content());
 }
 

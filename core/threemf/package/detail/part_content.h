@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/threemf/package/detail/mesh_body_scanner.h"
 #include "core/threemf/package/model.h"
 
 namespace vf::threemf::detail {
@@ -48,8 +49,8 @@ struct PartContent {
 };
 
 // Reads a model part's XML. The bytes are parsed in place (and changed). `partIndex` is
-// recorded on the meshes. Throws ModelError.
+// recorded on the meshes; `split` says which mesh lists are parsed apart. Throws ModelError.
 PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
-                          std::size_t partIndex, bool readBuild);
+                          std::size_t partIndex, bool readBuild, const SplitOptions& split = {});
 
 }  // namespace vf::threemf::detail
