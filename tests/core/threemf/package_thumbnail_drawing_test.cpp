@@ -1,6 +1,7 @@
 // Drawing 3MF thumbnails: the two styles, the render fallback and its camera, request sizes,
 // failures and requests on pool threads.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -215,6 +216,16 @@ TEST(PackageThumbnailDrawingTest, UndecodablePictureFallsBackToTheRenderInItsSty
   TemporaryFolder folder;
   const std::string fakeWebP("RIFF\x04\0\0\0WEBP", 12);
   const std::string fakePNG = "\x89PNG\r\n\x1a\n but nothing after";
+  // A real PNG whose header claims 100000 × 100000 pixels: over the decoder's limits.
+  std::string hugePNG = pngBytes(1, 1, kRed);
+  for (const std::size_t at : {std::size_t{16}, std::size_t{20}}) {
+    hugePNG.replace(at, 4, std::string("\x00\x01\x86\xA0", 4));
+  }
+  const auto crc =
+      static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(hugePNG.data() + 12), 17));
+  for (int i = 0; i < 4; ++i) {
+    hugePNG[static_cast<std::size_t>(29 + i)] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  }
   struct Case {
     std::string target, bytes;
     RGBA background;
@@ -222,6 +233,7 @@ TEST(PackageThumbnailDrawingTest, UndecodablePictureFallsBackToTheRenderInItsSty
   const Case cases[] = {
       {"/Metadata/plate_1.png", fakePNG, kGrey},
       {"/Thumbnails/thumbnail.webp", fakeWebP, kCream},
+      {"/Thumbnails/huge.png", hugePNG, kCream},
   };
   for (const Case& c : cases) {
     const Url file = folder.write(
