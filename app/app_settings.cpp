@@ -6,8 +6,8 @@
 namespace vf::app {
 
 std::unique_ptr<QSettings> makeUserSettings() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                     QString::fromLatin1(kOrganizationName),
+  // The native format of this platform is the INI text format; only its file is named .conf.
+  return std::make_unique<QSettings>(QString::fromLatin1(kOrganizationName),
                                      QString::fromLatin1(kApplicationName));
 }
 

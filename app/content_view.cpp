@@ -94,6 +94,9 @@ ContentView::ContentView(const Url& url, ViewerServices services, QWidget* paren
 ContentView::~ContentView() {
   subscriptions_.clear();
   onDisappear();
+  // The children use the models, which go with this object's members, before the base class
+  // would delete the children.
+  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // --- building

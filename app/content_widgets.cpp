@@ -112,7 +112,6 @@ InfoPanel::InfoPanel(std::unique_ptr<QWidget> content, QWidget* parent)
   insetLayout->setContentsMargins(10, 10, 10, 10);
   insetLayout->addWidget(content.release());
   insetLayout->addStretch(1);
-  inset_->setAutoFillBackground(false);
   inset_->installEventFilter(this);
 
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -120,6 +119,7 @@ InfoPanel::InfoPanel(std::unique_ptr<QWidget> content, QWidget* parent)
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(inset_);
+  inset_->setAutoFillBackground(false);  // setWidget turned it on: the panel paints its own
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setAutoFillBackground(false);
 

@@ -93,6 +93,11 @@ VistaformApp::~VistaformApp() {
     delete window;
   delete welcome_.data();
   delete about_.data();
+  // These use the members (dialogs, presenter, models) that go before the base class would
+  // delete its children.
+  delete viewers_;
+  delete delegate_;
+  delete updates_;
 }
 
 WelcomeWindow* VistaformApp::welcomeWindow() const {

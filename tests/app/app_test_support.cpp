@@ -112,6 +112,7 @@ SceneLoadResult GatedLoader::loadSceneNow(const Url&, ColorMode colorMode,
   const std::size_t index = outcomes_.size();
   outcomes_.emplace_back();
   modes_.push_back(colorMode);
+  if (released_) throw std::runtime_error("released");
   changed_.notify_all();
   if (!changed_.wait_for(lock, kPatience, [&] { return outcomes_[index].ready; }))
     throw std::runtime_error("the test never finished this load");
@@ -151,6 +152,7 @@ std::vector<ColorMode> GatedLoader::modes() const {
 
 void GatedLoader::releaseAll() const {
   std::lock_guard lock(mutex_);
+  released_ = true;
   for (Outcome& outcome : outcomes_) {
     if (outcome.ready) continue;
     outcome.error = std::make_exception_ptr(std::runtime_error("released"));

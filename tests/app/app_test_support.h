@@ -99,7 +99,8 @@ class GatedLoader final : public ModelFileLoader {
   bool waitForLoads(std::size_t count) const;
   std::size_t loadsStarted() const;
   std::vector<ColorMode> modes() const;
-  // Every load still waiting ends with an error (so no pool thread stays blocked).
+  // Every load still waiting ends with an error, and so does every later one (so no pool
+  // thread stays blocked).
   void releaseAll() const;
 
  private:
@@ -112,6 +113,7 @@ class GatedLoader final : public ModelFileLoader {
   mutable std::condition_variable changed_;
   mutable std::vector<Outcome> outcomes_;
   mutable std::vector<ColorMode> modes_;
+  mutable bool released_ = false;
 };
 
 // A result with a scene of its own, an empty colour controller and an STL record.

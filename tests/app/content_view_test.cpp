@@ -161,6 +161,20 @@ TEST(InfoPanelTest, AsTallAsItsContentButNeverTallerThanTheSceneArea) {
   EXPECT_EQ(panelHeight(300, 0), 300);  // an unmeasured area imposes nothing
 }
 
+// The panel stands out from the scene behind it: its own translucent background, not the
+// window colour its scroll view would fill in.
+TEST(InfoPanelTest, PaintsItsOwnBackground) {
+  SceneArea area;
+  area.resize(400, 400);
+  auto content = std::make_unique<QWidget>();
+  content->setFixedHeight(100);
+  area.setInfoPanel(new InfoPanel(std::move(content), &area));
+  area.show();
+  testing::spinEvents();
+  const QImage image = area.grab().toImage();
+  EXPECT_NE(image.pixelColor(300, 60), image.pixelColor(100, 300));  // inside, outside
+}
+
 TEST_F(ContentViewTest, ColourSwitchRecoloursInPlaceOrReloads) {
   open("/models/gear.stl");
   ASSERT_TRUE(loader->waitForLoads(1));
