@@ -37,6 +37,31 @@ void storeIndices(std::span<const std::uint32_t> indices, ByteBuffer& bytes) {
 }
 
 template <typename Index>
+std::uint32_t largestIndex(const std::byte* data, std::size_t count) {
+  Index largest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    Index value;
+    std::memcpy(&value, data + i * sizeof(Index), sizeof(Index));
+    largest = std::max(largest, value);
+  }
+  return largest;
+}
+
+std::optional<std::uint32_t> largestIndex(IndexType type, const std::byte* data,
+                                          std::size_t count) {
+  if (count == 0) return std::nullopt;
+  switch (type) {
+    case IndexType::uint8:
+      return largestIndex<std::uint8_t>(data, count);
+    case IndexType::uint16:
+      return largestIndex<std::uint16_t>(data, count);
+    case IndexType::uint32:
+      return largestIndex<std::uint32_t>(data, count);
+  }
+  return std::nullopt;
+}
+
+template <typename Index>
 void storeSequence(std::size_t count, ByteBuffer& bytes) {
   bytes.resize(count * sizeof(Index));
   std::byte* out = bytes.data();
@@ -72,11 +97,20 @@ IndexType smallestIndexType(std::size_t vertexCount) {
 
 Submesh::Submesh(GeometryType geometryType, IndexType indexType, std::size_t indexCount,
                  SharedBytes indexData, std::string materialName)
+    : Submesh(geometryType, indexType, indexCount, std::move(indexData), std::move(materialName),
+              std::nullopt) {
+  maximumIndex_ = largestIndex(indexType_, indexBuffer_->data(), indexCount_);
+}
+
+Submesh::Submesh(GeometryType geometryType, IndexType indexType, std::size_t indexCount,
+                 SharedBytes indexData, std::string materialName,
+                 std::optional<std::uint32_t> maximum)
     : geometryType_(geometryType),
       indexType_(indexType),
       indexCount_(indexCount),
       indexBuffer_(std::move(indexData)),
-      materialName_(std::move(materialName)) {
+      materialName_(std::move(materialName)),
+      maximumIndex_(maximum) {
   if (!indexBuffer_) indexBuffer_ = std::make_shared<const ByteBuffer>();
   const auto needed =
       bytesNeeded(indexCount, 0, bytesPerIndex(indexType), bytesPerIndex(indexType));
@@ -120,8 +154,11 @@ Submesh Submesh::sequential(GeometryType geometryType, std::size_t indexCount,
       storeSequence<std::uint32_t>(indexCount, bytes);
       break;
   }
+  std::optional<std::uint32_t> maximum;
+  if (indexCount > 0) maximum = static_cast<std::uint32_t>(indexCount - 1);
   return Submesh(geometryType, type, indexCount,
-                 std::make_shared<const ByteBuffer>(std::move(bytes)), std::move(materialName));
+                 std::make_shared<const ByteBuffer>(std::move(bytes)), std::move(materialName),
+                 maximum);
 }
 
 std::span<const std::byte> Submesh::indexData() const {
@@ -145,14 +182,6 @@ std::uint32_t Submesh::index(std::size_t i) const {
     }
   }
   return 0;
-}
-
-std::optional<std::uint32_t> Submesh::maximumIndex() const {
-  if (indexCount_ == 0) return std::nullopt;
-  std::uint32_t largest = 0;
-  for (std::size_t i = 0; i < indexCount_; ++i)
-    largest = std::max(largest, index(i));
-  return largest;
 }
 
 void Mesh::setVertexAttribute(VertexAttribute attribute) {

@@ -80,15 +80,19 @@ class Submesh {
   const SharedBytes& indexBuffer() const { return indexBuffer_; }
   // Index i, widened; i must be below indexCount().
   std::uint32_t index(std::size_t i) const;
-  // The largest index, or none for an empty submesh.
-  std::optional<std::uint32_t> maximumIndex() const;
+  // The largest index (found once, when the submesh is made), or none when it is empty.
+  std::optional<std::uint32_t> maximumIndex() const { return maximumIndex_; }
 
  private:
+  Submesh(GeometryType geometryType, IndexType indexType, std::size_t indexCount,
+          SharedBytes indexData, std::string materialName, std::optional<std::uint32_t> maximum);
+
   GeometryType geometryType_;
   IndexType indexType_;
   std::size_t indexCount_;
   SharedBytes indexBuffer_;
   std::string materialName_;
+  std::optional<std::uint32_t> maximumIndex_;
 };
 
 // Vertices with named attributes, and the submeshes that index them. Every attribute covers

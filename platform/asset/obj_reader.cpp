@@ -125,12 +125,6 @@ class CornerTable {
   std::size_t used_ = 0;
 };
 
-template <typename T>
-void appendBytes(ByteBuffer& buffer, const T& value) {
-  const auto* bytes = reinterpret_cast<const std::byte*>(&value);
-  buffer.insert(buffer.end(), bytes, bytes + sizeof value);
-}
-
 class OBJBuilder {
  public:
   void vertex(float x, float y, float z) { positions_.emplace_back(x, y, z); }
@@ -155,6 +149,10 @@ class OBJBuilder {
   std::uint32_t materialSlot();
   void finishShape();
   Mesh buildMesh(bool withTexcoords, bool withNormals) const;
+  // The vertex of every corner, numbering vertices by first use; `firstCorner` gets the corner
+  // that introduced each vertex.
+  std::vector<std::uint32_t> numberVertices(bool withTexcoords, bool withNormals,
+                                            std::vector<std::size_t>& firstCorner) const;
 
   std::vector<glm::vec3> positions_;
   std::vector<glm::vec3> normals_;
@@ -225,30 +223,65 @@ std::uint32_t OBJBuilder::materialSlot() {
   return slot_;
 }
 
-Mesh OBJBuilder::buildMesh(bool withTexcoords, bool withNormals) const {
-  CornerTable table(std::min(corners_.size(), positions_.size()));
-  ByteBuffer positions, normals, texcoords;
+std::vector<std::uint32_t> OBJBuilder::numberVertices(bool withTexcoords, bool withNormals,
+                                                      std::vector<std::size_t>& firstCorner) const {
   std::vector<std::uint32_t> vertexOf(corners_.size());
-  std::uint32_t vertexCount = 0;
+  if (!withTexcoords && !withNormals) {
+    // A vertex per position: a plain lookup table beats hashing.
+    std::vector<std::uint32_t> vertexOfPosition(positions_.size(), UINT32_MAX);
+    for (std::size_t i = 0; i < corners_.size(); ++i) {
+      std::uint32_t& vertex = vertexOfPosition[static_cast<std::size_t>(corners_[i].v)];
+      if (vertex == UINT32_MAX) {
+        vertex = static_cast<std::uint32_t>(firstCorner.size());
+        firstCorner.push_back(i);
+      }
+      vertexOf[i] = vertex;
+    }
+    return vertexOf;
+  }
+  CornerTable table(std::min(corners_.size(), positions_.size()));
   for (std::size_t i = 0; i < corners_.size(); ++i) {
     const Corner& c = corners_[i];
     const Corner key{c.v, withTexcoords ? c.t : -1, withNormals ? c.n : -1};
-    const std::uint32_t vertex = table.find(key, vertexCount);
-    if (vertex == vertexCount) {
-      ++vertexCount;
-      appendBytes(positions, positions_[c.v]);
-      if (withNormals) appendBytes(normals, normals_[c.n]);
-      if (withTexcoords) appendBytes(texcoords, texcoords_[c.t]);
-    }
-    vertexOf[i] = vertex;
+    const auto next = static_cast<std::uint32_t>(firstCorner.size());
+    vertexOf[i] = table.find(key, next);
+    if (vertexOf[i] == next) firstCorner.push_back(i);
   }
-  Mesh mesh(vertexCount);
-  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
+  return vertexOf;
+}
+
+template <typename Value>
+ByteBuffer gatherValues(const std::vector<Value>& values, const std::vector<Corner>& corners,
+                        const std::vector<std::size_t>& firstCorner, std::int32_t Corner::*index) {
+  ByteBuffer bytes(firstCorner.size() * sizeof(Value));
+  std::byte* out = bytes.data();
+  for (std::size_t corner : firstCorner) {
+    std::memcpy(out, &values[static_cast<std::size_t>(corners[corner].*index)], sizeof(Value));
+    out += sizeof(Value);
+  }
+  return bytes;
+}
+
+Mesh OBJBuilder::buildMesh(bool withTexcoords, bool withNormals) const {
+  std::vector<std::size_t> firstCorner;
+  const std::vector<std::uint32_t> vertexOf =
+      numberVertices(withTexcoords, withNormals, firstCorner);
+  Mesh mesh(firstCorner.size());
+  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3,
+                          gatherValues(positions_, corners_, firstCorner, &Corner::v));
   if (withNormals) {
-    mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
+    mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3,
+                            gatherValues(normals_, corners_, firstCorner, &Corner::n));
   }
   if (withTexcoords) {
-    mesh.setVertexAttribute(vertexAttributeTexcoord, VertexFormat::float2, std::move(texcoords));
+    mesh.setVertexAttribute(vertexAttributeTexcoord, VertexFormat::float2,
+                            gatherValues(texcoords_, corners_, firstCorner, &Corner::t));
+  }
+  const IndexType indexType = smallestIndexType(firstCorner.size());
+  if (slotNames_.size() == 1) {
+    mesh.addSubmesh(
+        Submesh::fromIndices(GeometryType::triangles, indexType, vertexOf, slotNames_[0]));
+    return mesh;
   }
   std::vector<std::vector<std::uint32_t>> bySlot(slotNames_.size());
   for (std::size_t triangle = 0; triangle < triangleSlots_.size(); ++triangle) {
@@ -256,7 +289,6 @@ Mesh OBJBuilder::buildMesh(bool withTexcoords, bool withNormals) const {
     list.insert(list.end(), vertexOf.begin() + static_cast<std::ptrdiff_t>(triangle * 3),
                 vertexOf.begin() + static_cast<std::ptrdiff_t>(triangle * 3 + 3));
   }
-  const IndexType indexType = smallestIndexType(vertexCount);
   for (std::size_t slot = 0; slot < bySlot.size(); ++slot) {
     if (bySlot[slot].empty()) continue;
     mesh.addSubmesh(

@@ -21,30 +21,45 @@ void appendFan(std::size_t count, std::vector<std::uint32_t>& out) {
     out.insert(out.end(), {0u, i, i + 1});
 }
 
-// The polygon in the coordinate plane it faces most, turned so that it runs counter-clockwise.
-// Empty when the polygon has no area to face with.
-std::vector<glm::dvec2> projectFacing(std::span<const glm::vec3> corners) {
-  glm::dvec3 newell(0.0);
+glm::dvec3 newellNormal(std::span<const glm::vec3> corners) {
+  glm::dvec3 normal(0.0);
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const glm::dvec3 a = corners[i];
     const glm::dvec3 b = corners[(i + 1) % corners.size()];
-    newell +=
+    normal +=
         glm::dvec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
   }
-  const glm::dvec3 magnitude = glm::abs(newell);
-  if (!(magnitude.x + magnitude.y + magnitude.z > 0.0) ||
-      !std::isfinite(magnitude.x + magnitude.y + magnitude.z)) {
-    return {};
+  return normal;
+}
+
+bool usable(const glm::dvec3& normal) {
+  const double size = std::abs(normal.x) + std::abs(normal.y) + std::abs(normal.z);
+  return size > 0.0 && std::isfinite(size);
+}
+
+// Whether every corner turns the same way about `normal` (collinear corners allowed).
+bool isConvex(std::span<const glm::vec3> corners, const glm::dvec3& normal) {
+  const std::size_t n = corners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const glm::dvec3 a = corners[i], b = corners[(i + 1) % n], c = corners[(i + 2) % n];
+    if (glm::dot(glm::cross(b - a, c - b), normal) < 0.0) return false;
   }
+  return true;
+}
+
+// The polygon in the coordinate plane it faces most, turned so that it runs counter-clockwise.
+std::vector<glm::dvec2> projectFacing(std::span<const glm::vec3> corners,
+                                      const glm::dvec3& normal) {
+  const glm::dvec3 magnitude = glm::abs(normal);
   std::vector<glm::dvec2> projected;
   projected.reserve(corners.size());
   for (const auto& c : corners) {
     if (magnitude.z >= magnitude.x && magnitude.z >= magnitude.y) {
-      projected.emplace_back(c.x, newell.z > 0 ? c.y : -c.y);
+      projected.emplace_back(c.x, normal.z > 0 ? c.y : -c.y);
     } else if (magnitude.x >= magnitude.y) {
-      projected.emplace_back(c.y, newell.x > 0 ? c.z : -c.z);
+      projected.emplace_back(c.y, normal.x > 0 ? c.z : -c.z);
     } else {
-      projected.emplace_back(c.z, newell.y > 0 ? c.x : -c.x);
+      projected.emplace_back(c.z, normal.y > 0 ? c.x : -c.x);
     }
   }
   return projected;
@@ -52,13 +67,6 @@ std::vector<glm::dvec2> projectFacing(std::span<const glm::vec3> corners) {
 
 double turn(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-bool isConvex(const std::vector<glm::dvec2>& p) {
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    if (turn(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]) < 0.0) return false;
-  }
-  return true;
 }
 
 bool insideOrOn(const glm::dvec2& p, const glm::dvec2& a, const glm::dvec2& b,
@@ -113,8 +121,8 @@ void triangulatePolygon(std::span<const glm::vec3> corners, EarClippingBudget& b
     out.insert(out.end(), {0u, 1u, 2u});
     return;
   }
-  const std::vector<glm::dvec2> projected = projectFacing(corners);
-  const bool convex = projected.empty() || isConvex(projected);
+  const glm::dvec3 normal = newellNormal(corners);
+  const bool convex = !usable(normal) || isConvex(corners, normal);
   if (n == 4 && convex) {
     const glm::vec3 d02 = corners[2] - corners[0];
     const glm::vec3 d13 = corners[3] - corners[1];
@@ -126,7 +134,7 @@ void triangulatePolygon(std::span<const glm::vec3> corners, EarClippingBudget& b
     return;
   }
   if (convex) return appendFan(n, out);
-  earClip(projected, budget, out);
+  earClip(projectFacing(corners, normal), budget, out);
 }
 
 }  // namespace vf::asset::detail

@@ -1,16 +1,20 @@
 #include "platform/asset/stl_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
 #include "platform/asset/detail/stl_facets.h"
 #include "platform/asset/detail/unit_vector.h"
+#include "platform/concurrency/background_pool.h"
 
 namespace vf::asset {
 
@@ -22,12 +26,20 @@ bool isFinite(const glm::vec3& v) {
 
 glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
                       const glm::vec3& stored) {
+  // Float is exact enough while the squared length stays well inside the normal range;
+  // tiny, huge and degenerate triangles take the careful path.
+  const glm::vec3 cross = glm::cross(b - a, c - a);
+  const float lengthSquared = glm::dot(cross, cross);
+  if (lengthSquared > 1e-30f && lengthSquared < 1e30f) {
+    return cross * (1.0f / std::sqrt(lengthSquared));
+  }
   if (auto winding = unitVector(weightedNormal(a, b, c))) return *winding;
   if (auto given = unitVector(glm::dvec3(stored))) return *given;
   return {0.0f, 0.0f, 1.0f};
 }
 
-MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals) {
+MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals,
+                           std::optional<Submesh> triangles) {
   MeshObject object;
   object.name = std::move(name);
   const std::size_t vertexCount = positions.size() / byteSize(VertexFormat::float3);
@@ -35,7 +47,10 @@ MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer no
   Mesh mesh(vertexCount);
   mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
   mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
-  mesh.addSubmesh(Submesh::sequential(GeometryType::triangles, vertexCount));
+  if (!triangles || triangles->indexCount() != vertexCount) {
+    triangles = Submesh::sequential(GeometryType::triangles, vertexCount);
+  }
+  mesh.addSubmesh(std::move(*triangles));
   object.mesh = std::move(mesh);
   return object;
 }
@@ -99,39 +114,94 @@ bool facetsLookGenuine(std::span<const std::byte> bytes, std::uint64_t available
   return sample > 0 && genuine * 2 >= sample;
 }
 
-// Reads `count` facets (the caller checked they are present) as one unnamed solid. Facets
-// with a non-finite coordinate are left out; returns how many.
-std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t count,
-                               MeshAsset& asset) {
-  constexpr std::size_t vertexBytes = 3 * sizeof(float);
-  ByteBuffer positions(count * 3 * vertexBytes);
-  ByteBuffer normals(count * 3 * vertexBytes);
-  std::byte* positionOut = positions.data();
-  std::byte* normalOut = normals.data();
-  const std::byte* facet = bytes.data() + preambleSize;
-  std::uint64_t dropped = 0;
-  for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
+bool coordinatesFinite(const float (&values)[facetFloats]) {
+  std::uint32_t exponentsAllOnes = 0;
+  for (std::size_t i = 3; i < facetFloats; ++i) {
+    const auto bits = std::bit_cast<std::uint32_t>(values[i]);
+    exponentsAllOnes |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u);
+  }
+  return exponentsAllOnes == 0;
+}
+
+constexpr std::size_t vertexBytes = 3 * sizeof(float);
+constexpr std::size_t triangleBytes = 3 * vertexBytes;
+constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
+
+// Converts facets [begin, end) into triangles written from triangle `begin` on, skipping
+// facets with a non-finite coordinate; returns how many it wrote.
+std::uint64_t convertFacets(const std::byte* facets, std::uint64_t begin, std::uint64_t end,
+                            std::byte* positions, std::byte* normals) {
+  std::byte* positionOut = positions + begin * triangleBytes;
+  std::byte* normalOut = normals + begin * triangleBytes;
+  const std::byte* facet = facets + begin * facetSize;
+  std::uint64_t written = 0;
+  for (std::uint64_t i = begin; i < end; ++i, facet += facetSize) {
     float values[facetFloats];
     readFacetFloats(facet, values);
-    const glm::vec3 a(values[3], values[4], values[5]);
-    const glm::vec3 b(values[6], values[7], values[8]);
-    const glm::vec3 c(values[9], values[10], values[11]);
-    if (!detail::isFinite(a) || !detail::isFinite(b) || !detail::isFinite(c)) {
-      ++dropped;
-      continue;
-    }
-    const glm::vec3 normal = detail::facetNormal(a, b, c, {values[0], values[1], values[2]});
-    std::memcpy(positionOut, &values[3], 3 * vertexBytes);
-    for (int corner = 0; corner < 3; ++corner) {
+    if (!coordinatesFinite(values)) continue;
+    const glm::vec3 normal =
+        detail::facetNormal({values[3], values[4], values[5]}, {values[6], values[7], values[8]},
+                            {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
+    std::memcpy(positionOut, &values[3], triangleBytes);
+    for (std::size_t corner = 0; corner < 3; ++corner) {
       std::memcpy(normalOut + corner * vertexBytes, &normal, vertexBytes);
     }
-    positionOut += 3 * vertexBytes;
-    normalOut += 3 * vertexBytes;
+    positionOut += triangleBytes;
+    normalOut += triangleBytes;
+    ++written;
   }
-  positions.resize(static_cast<std::size_t>(positionOut - positions.data()));
-  normals.resize(static_cast<std::size_t>(normalOut - normals.data()));
-  asset.objects.push_back(detail::makeSolidObject({}, std::move(positions), std::move(normals)));
-  return dropped;
+  return written;
+}
+
+// Reads `count` facets (the caller checked they are present) as one unnamed solid, in chunks
+// on the shared pool. Facets with a non-finite coordinate are left out; returns how many.
+std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t count,
+                               MeshAsset& asset) {
+  // Filling fresh memory is most of the work on big files, so the three buffers are made on
+  // three threads. The indices assume every facet is kept; they are made again if one is not.
+  ByteBuffer positions, normals;
+  std::optional<Submesh> triangles;
+  const auto makeBuffer = [&](std::size_t which) {
+    if (which == 0) positions = ByteBuffer(count * triangleBytes);
+    if (which == 1) normals = ByteBuffer(count * triangleBytes);
+    if (which == 2) triangles = Submesh::sequential(GeometryType::triangles, count * 3);
+  };
+  if (count > facetsPerChunk) {
+    concurrency::parallelFor(3, makeBuffer);
+  } else {
+    for (std::size_t which = 0; which < 3; ++which)
+      makeBuffer(which);
+  }
+  const std::byte* facets = bytes.data() + preambleSize;
+  const std::uint64_t chunks = (count + facetsPerChunk - 1) / facetsPerChunk;
+  std::vector<std::uint64_t> written(chunks);
+  const auto convertChunk = [&](std::size_t chunk) {
+    const std::uint64_t begin = chunk * facetsPerChunk;
+    written[chunk] = convertFacets(facets, begin, std::min(count, begin + facetsPerChunk),
+                                   positions.data(), normals.data());
+  };
+  if (chunks > 1) {
+    concurrency::parallelFor(chunks, convertChunk);
+  } else if (chunks == 1) {
+    convertChunk(0);
+  }
+  // Close the gaps that left-out facets left at the end of their chunks.
+  std::uint64_t kept = 0;
+  for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
+    const std::uint64_t begin = chunk * facetsPerChunk;
+    if (kept != begin && written[chunk] > 0) {
+      std::memmove(positions.data() + kept * triangleBytes,
+                   positions.data() + begin * triangleBytes, written[chunk] * triangleBytes);
+      std::memmove(normals.data() + kept * triangleBytes, normals.data() + begin * triangleBytes,
+                   written[chunk] * triangleBytes);
+    }
+    kept += written[chunk];
+  }
+  positions.resize(kept * triangleBytes);
+  normals.resize(kept * triangleBytes);
+  asset.objects.push_back(
+      detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
+  return count - kept;
 }
 
 void readBinary(std::span<const std::byte> bytes, std::uint64_t count, MeshAsset& asset) {

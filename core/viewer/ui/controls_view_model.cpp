@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/concurrency/main_queue.h"
+
 namespace vf {
 
 ControlsViewModel::ControlsViewModel(const ModelCapabilities& fileType,
@@ -47,16 +49,19 @@ const ControlsViewModel::ReloadModel& ControlsViewModel::reloadModel() const {
 }
 
 void ControlsViewModel::writeColorMode(ColorMode mode) {
+  concurrency::assertMainThread("ControlsViewModel::writeColorMode");
   registrar_.store(Field::colorMode, colorMode_, mode);
 }
 
 void ControlsViewModel::writeProjectionMode(CameraProjectionMode mode) {
+  concurrency::assertMainThread("ControlsViewModel::writeProjectionMode");
   registrar_.store(Field::projectionMode, projectionMode_, mode);
 }
 
 // An equal value (capabilities: equal but for the loader) is still stored, silently, so the
 // newest loader is the one kept.
 void ControlsViewModel::writeCapabilities(ModelCapabilities capabilities) {
+  concurrency::assertMainThread("ControlsViewModel::writeCapabilities");
   if (capabilities_ == capabilities) {
     capabilities_ = std::move(capabilities);
     return;
@@ -65,18 +70,22 @@ void ControlsViewModel::writeCapabilities(ModelCapabilities capabilities) {
 }
 
 void ControlsViewModel::writeCameraPreset(std::optional<CameraViewPreset> preset) {
+  concurrency::assertMainThread("ControlsViewModel::writeCameraPreset");
   registrar_.store(Field::cameraPreset, cameraPreset_, preset);
 }
 
 void ControlsViewModel::writeCameraPresetRequestID(std::int64_t id) {
+  concurrency::assertMainThread("ControlsViewModel::writeCameraPresetRequestID");
   registrar_.store(Field::cameraPresetRequestID, cameraPresetRequestID_, id);
 }
 
 void ControlsViewModel::setApplyColorMode(ApplyColorMode callback) {
+  concurrency::assertMainThread("ControlsViewModel::setApplyColorMode");
   registrar_.withMutation(Field::applyColorMode, [&] { applyColorMode_ = std::move(callback); });
 }
 
 void ControlsViewModel::setReloadModel(ReloadModel callback) {
+  concurrency::assertMainThread("ControlsViewModel::setReloadModel");
   registrar_.withMutation(Field::reloadModel, [&] { reloadModel_ = std::move(callback); });
 }
 
@@ -111,6 +120,7 @@ void ControlsViewModel::applyCapabilities(const ModelCapabilities& capabilities)
 }
 
 void ControlsViewModel::requestCameraPreset(CameraViewPreset preset) {
+  concurrency::assertMainThread("ControlsViewModel::requestCameraPreset");
   writeCameraPreset(preset);
   registrar_.withMutation(Field::cameraPresetRequestID, [this] { ++cameraPresetRequestID_; });
 }

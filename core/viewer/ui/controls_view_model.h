@@ -1,7 +1,8 @@
 #pragma once
 // The observable state of the control panel: colour mode, projection, what the file type
 // allows, the requested camera preset with a counter that makes every request a distinct
-// event, and the owner's two callbacks (recolour in place, reload). Main thread only; no Qt.
+// event, and the owner's two callbacks (recolour in place, reload). Main thread only (writes
+// from another thread are a fault); no Qt.
 //
 // Writes notify a field's observers only when they change its value (capabilities compare
 // without their loader); callback writes and counter increments always notify.

@@ -2,6 +2,7 @@
 // What the binary and the ASCII STL readers share: the facet normal rule, and turning the
 // triangles of one solid into an object.
 
+#include <optional>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -18,8 +19,10 @@ glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c
 bool isFinite(const glm::vec3& v);
 
 // A solid's object: its mesh holds `positions` and `normals` (packed float3, three vertices
-// per triangle) and one triangle submesh; no mesh when there are no triangles.
-MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals);
+// per triangle) and one triangle submesh, `triangles` when it indexes exactly those vertices
+// in order; no mesh when there are no triangles.
+MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals,
+                           std::optional<Submesh> triangles = std::nullopt);
 
 // Reads ASCII STL text into `asset`, one object per solid … endsolid. Returns the number of
 // triangles read.

@@ -200,6 +200,29 @@ TEST(STLReader, FacetsWithNonFiniteCoordinatesAreLeftOut) {
   }
 }
 
+TEST(STLReader, LargeFilesKeepFacetOrderAroundLeftOutFacets) {
+  // Large files are converted in parallel chunks; left-out facets must not leave gaps.
+  std::vector<Facet> facets;
+  std::vector<float> expectedX;
+  for (int i = 0; i < 100000; ++i) {
+    const auto x = static_cast<float>(i);
+    Facet facet{{0, 0, 1}, {x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}};
+    if (i % 7 == 3 || (i >= 40000 && i < 70000)) {
+      facet.b.y = nan;
+    } else {
+      expectedX.push_back(x);
+    }
+    facets.push_back(facet);
+  }
+  const MeshAsset asset = read(binarySTL(facets));
+  const auto positions = positionsOf(*asset.objects[0].mesh);
+  ASSERT_EQ(positions.size(), 3 * expectedX.size());
+  for (std::size_t f = 0; f < expectedX.size(); ++f) {
+    ASSERT_EQ(positions[3 * f], glm::vec3(expectedX[f], 0, 0)) << f;
+    ASSERT_EQ(positions[3 * f + 2], glm::vec3(expectedX[f], 1, 0)) << f;
+  }
+}
+
 TEST(STLReader, DegenerateFacetsStayWithFiniteNormals) {
   const glm::vec3 p(3, 3, 3);
   const MeshAsset asset = read(binarySTL({{{0, 0, 0}, p, p, p}, {{0, 0, 0}, p, p, p}}));
