@@ -1,6 +1,6 @@
 // vf-inspect FILE|URL   the file type, then the loaded scene and its file information, or
 //                       the load's error message
-// vf-inspect --hex TEXT the scene colour the hexadecimal text gives
+// vf-inspect --hex TEXT the scene and swatch colours the hexadecimal text gives
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "core/registry/model_file_types.h"
 #include "core/registry/scene_builder.h"
 #include "core/viewer/model_colors.h"
+#include "core/viewer/swatch_color.h"
 #include "platform/scene/material.h"
 #include "platform/text/number_formatting.h"
 #include "tools/tool_arguments.h"
@@ -209,8 +210,12 @@ int inspect(const Url& url) {
   }
 }
 
+// Both readings of colour text: the scene colour (alpha first, grey when unreadable) and the
+// information panels' swatch colour (opacity last, none when unreadable).
 int printHex(std::string_view text) {
   std::printf("scene colour: %s\n", colour(sceneColorFromHex(text)).c_str());
+  const auto swatch = swatchColorFromHex(text);
+  std::printf("swatch colour: %s\n", swatch ? colour(*swatch).c_str() : "none");
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
+#include "tests/core/viewer/mesh_fixtures.h"
 
 namespace vf {
 namespace {
@@ -29,6 +30,23 @@ TEST(SceneBuilderTest, EntryChecksComeFirstInOrder) {
   // Neither check opens the file: these paths do not exist.
   EXPECT_EQ(failureOf(Url::fromLocalPath("/no/such/notes.txt")), C::unsupportedFileType);
   EXPECT_EQ(failureOf(Url::fromLocalPath("/no/such/model")), C::unsupportedFileType);
+}
+
+TEST(SceneBuilderTest, ReachesTheLoaderOfTheExtension) {
+  testing::TempFolder folder;
+  const auto cube = testing::boxTriangles({0, 0, 0}, {1, 1, 1});
+  const auto stl = SceneBuilder::loadScene(folder.write("cube.STL", testing::binarySTL(cube)),
+                                           ColorMode::fullColor, ThreeMFColors())
+                       .get();
+  ASSERT_TRUE(stl.fileInfo.has_value());
+  EXPECT_EQ(stl.fileInfo->infoCase(), ModelFileInfo::Case::stl);
+  EXPECT_EQ(stl.fileInfo->asSTL()->triangleCount, 12);
+
+  const auto obj =
+      SceneBuilder::loadSceneNow(folder.write("tri.Obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+                                 ColorMode::fullColor, ThreeMFColors());
+  ASSERT_TRUE(obj.fileInfo.has_value());
+  EXPECT_EQ(obj.fileInfo->infoCase(), ModelFileInfo::Case::obj);
 }
 
 TEST(SceneBuilderTest, FormatErrorsPassThroughUnchanged) {

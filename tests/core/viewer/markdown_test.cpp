@@ -49,7 +49,8 @@ TEST(MarkdownTest, InlineStylesAndBlocks) {
 }
 
 TEST(MarkdownTest, ArbitraryBytesNeverThrow) {
-  const std::string nasty("**\0\xff\xfe[[](<`\n\n> > > ***___", 27);
+  constexpr char kNasty[] = "**\0\xff\xfe[[](<`\n\n> > > ***___";
+  const std::string nasty(kNasty, sizeof kNasty - 1);
   const auto text = asMarkdown(nasty);
   EXPECT_FALSE(text.plainText().empty());
 }
