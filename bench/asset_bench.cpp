@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/asset/asset_file.h"
+#include "platform/io/read_file.h"
 
 namespace {
 
@@ -229,6 +230,17 @@ int main(int argc, char** argv) {
       registerRead(format, reader, path);
     }
   }
+  // What any reader of a path pays before parsing: the file read.
+  benchmark::RegisterBenchmark(
+      "STL/floor: readRegularFile",
+      [stl](benchmark::State& state) {
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(vf::io::readRegularFile(stl, vf::asset::maximumAssetFileBytes));
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0)
+      ->UseRealTime();
   std::printf("our STL tree: %.1f bytes per triangle\n",
               static_cast<double>(treeBytes(vf::asset::readSTLFile(stl))) / 1e6);
 

@@ -179,6 +179,32 @@ void printFileType(const std::optional<ModelCapabilities>& type) {
   std::printf("  mouse help: %s\n", type->mouseHelp.c_str());
 }
 
+// The 3MF record, field by field; absent fields are left out.
+void printThreeMFInfo(const ThreeMFFileInfo& info) {
+  std::printf("  objectCount: %lld\n", static_cast<long long>(info.objectCount));
+  const auto text = [](const char* label, const std::optional<std::string>& value) {
+    if (value) std::printf("  %s: %s\n", label, value->c_str());
+  };
+  const auto number = [](const char* label, const auto& value) {
+    if (value)
+      std::printf("  %s: %s\n", label,
+                  text::formatSwiftDouble(static_cast<double>(*value)).c_str());
+  };
+  text("printerName", info.printerName);
+  text("plateType", info.plateType);
+  number("layerHeight", info.layerHeight);
+  number("buildPlateWidth", info.buildPlateWidth);
+  number("buildPlateHeight", info.buildPlateHeight);
+  if (info.estimatedPrintSeconds) {
+    std::printf("  estimatedPrintSeconds: %lld\n",
+                static_cast<long long>(*info.estimatedPrintSeconds));
+  }
+  number("filamentUsedM", info.filamentUsedM);
+  number("filamentUsedG", info.filamentUsedG);
+  for (const auto& [colour, name] : info.filaments())
+    std::printf("  filament: %s %s\n", colour.c_str(), name.c_str());
+}
+
 void printFileInfo(const ModelFileInfo& info) {
   static constexpr const char* kCases[] = {"threeMF", "stl", "obj", "dxf",
                                            "asc",     "ply", "xcs", "xs"};
@@ -187,6 +213,7 @@ void printFileInfo(const ModelFileInfo& info) {
     std::printf("  Triangles: %lld\n  Vertices: %lld\n", static_cast<long long>(stl->triangleCount),
                 static_cast<long long>(stl->vertexCount));
   }
+  if (const auto* threeMF = info.asThreeMF()) printThreeMFInfo(*threeMF);
 }
 
 int inspect(const Url& url) {

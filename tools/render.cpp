@@ -1,5 +1,6 @@
-// vf-render [-s SIZE] FILE OUT.png
-//   Loads FILE as the viewer does and writes a SIZE × SIZE thumbnail (default 256): through the
+// vf-render [-s SIZE] [--color-mode objectColor|fullColor] FILE OUT.png
+//   Loads FILE as the viewer does (in full colour unless told otherwise) and writes a
+//   SIZE × SIZE thumbnail (default 256): through the
 //   format's thumbnail provider where it has one (the picture on the light grey thumbnail
 //   background), else the loaded scene seen from the home direction on the same background.
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "core/registry/scene_builder.h"
 #include "core/registry/thumbnail_providers.h"
+#include "core/viewer/color_mode.h"
 #include "core/viewer/model_colors.h"
 #include "core/viewer/thumbnail_provider.h"
 #include "platform/image/bitmap_context.h"
@@ -23,6 +25,7 @@ namespace {
 
 struct Options {
   int size = 256;
+  ColorMode colorMode = ColorMode::fullColor;
   const char* input = nullptr;
   const char* output = nullptr;
 };
@@ -30,10 +33,18 @@ struct Options {
 std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
   int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "-s") == 0) {
-    const auto size = text::parseInt64(argv[i + 1]);
-    if (!size || *size < 1 || *size > 4096) return std::nullopt;
-    options.size = static_cast<int>(*size);
+  while (i + 1 < argc && argv[i][0] == '-') {
+    if (std::strcmp(argv[i], "-s") == 0) {
+      const auto size = text::parseInt64(argv[i + 1]);
+      if (!size || *size < 1 || *size > 4096) return std::nullopt;
+      options.size = static_cast<int>(*size);
+    } else if (std::strcmp(argv[i], "--color-mode") == 0) {
+      const auto mode = colorModeFromString(argv[i + 1]);
+      if (!mode) return std::nullopt;
+      options.colorMode = *mode;
+    } else {
+      return std::nullopt;
+    }
     i += 2;
   }
   if (argc - i != 2) return std::nullopt;
@@ -72,8 +83,7 @@ int renderFile(const Options& options) {
   image::BitmapContext canvas(options.size, options.size);
   const Size canvasSize{static_cast<double>(options.size), static_cast<double>(options.size)};
   try {
-    const auto loaded =
-        SceneBuilder::loadScene(*url, ColorMode::fullColor, modelColors(*url)).get();
+    const auto loaded = SceneBuilder::loadScene(*url, options.colorMode, modelColors(*url)).get();
     const auto* provider = thumbnailProviderFor(text::toLowerASCII(url->pathExtension()));
     if (provider != nullptr) {
       const auto reply = provider->thumbnailReply({*url, canvasSize, 1});
@@ -102,7 +112,8 @@ int main(int argc, char** argv) {
   const auto options = vf::parseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: vf-render [-s SIZE] FILE OUT.png   (SIZE 1 to 4096, default 256)\n");
+                 "usage: vf-render [-s SIZE] [--color-mode objectColor|fullColor] FILE OUT.png\n"
+                 "       (SIZE 1 to 4096, default 256; colour mode default fullColor)\n");
     return 2;
   }
   return vf::renderFile(*options);

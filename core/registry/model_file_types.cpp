@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/meshes/asc_model_file_type.h"
 #include "core/meshes/dxf_model_file_type.h"
-#include "core/meshes/ply_model_file_type.h"
+#include "core/meshes/ply/asc_model_file_type.h"
+#include "core/meshes/ply/ply_model_file_type.h"
 #include "core/threemf/threemf_model_file_type.h"
 #include "core/xcs/xcs_model_file_type.h"
 #include "core/xs/xs_model_file_type.h"

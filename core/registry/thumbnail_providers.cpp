@@ -1,12 +1,18 @@
 #include "core/registry/thumbnail_providers.h"
 
+#include "core/meshes/ply/asc_thumbnail_provider.h"
+#include "core/meshes/ply/ply_thumbnail_provider.h"
 #include "core/viewer/stl_thumbnail_provider.h"
 
 namespace vf {
 
 const ThumbnailProvider* thumbnailProviderFor(std::string_view lowerExtension) {
   static const STLThumbnailProvider stl;
+  static const ASCThumbnailProvider asc;
+  static const PLYThumbnailProvider ply;
   if (lowerExtension == "stl" || lowerExtension == "obj") return &stl;
+  if (lowerExtension == "asc") return &asc;
+  if (lowerExtension == "ply") return &ply;
   return nullptr;
 }
 

@@ -1,11 +1,12 @@
 #include "core/threemf/threemf_file_loader.h"
 
-#include "core/viewer/format_not_built_error.h"
+#include "core/threemf/threemf_scene_builder.h"
 
 namespace vf {
 
-SceneLoadResult ThreeMFFileLoader::loadSceneNow(const Url&, ColorMode, const ModelColors&) const {
-  throw FormatNotBuiltError("3MF");
+SceneLoadResult ThreeMFFileLoader::loadSceneNow(const Url& from, ColorMode colorMode,
+                                                const ModelColors& colors) const {
+  return ThreeMFSceneBuilder::loadSceneNow(from, colorMode, colors);
 }
 
 }  // namespace vf

@@ -1,5 +1,5 @@
 #pragma once
-// Reads 3MF files. This build has no 3MF reader yet: every load fails with a clear error.
+// The 3MF format's loader: 3MF files and Bambu Studio, Orca Slicer and PrusaSlicer projects.
 
 #include "core/viewer/model_file_loader.h"
 
@@ -7,6 +7,7 @@ namespace vf {
 
 class ThreeMFFileLoader final : public ModelFileLoader {
  public:
+  // ThreeMFSceneBuilder::loadSceneNow, its result and errors unchanged.
   SceneLoadResult loadSceneNow(const Url& from, ColorMode colorMode,
                                const ModelColors& colors) const override;
 };

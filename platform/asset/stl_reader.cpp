@@ -24,15 +24,8 @@ bool isFinite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-                      const glm::vec3& stored) {
-  // Float is exact enough while the squared length stays well inside the normal range;
-  // tiny, huge and degenerate triangles take the careful path.
-  const glm::vec3 cross = glm::cross(b - a, c - a);
-  const float lengthSquared = glm::dot(cross, cross);
-  if (lengthSquared > 1e-30f && lengthSquared < 1e30f) {
-    return cross * (1.0f / std::sqrt(lengthSquared));
-  }
+glm::vec3 carefulFacetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                             const glm::vec3& stored) {
   if (auto winding = unitVector(weightedNormal(a, b, c))) return *winding;
   if (auto given = unitVector(glm::dvec3(stored))) return *given;
   return {0.0f, 0.0f, 1.0f};
@@ -182,8 +175,9 @@ std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t c
   };
   if (chunks > 1) {
     concurrency::parallelFor(chunks, convertChunk);
-  } else if (chunks == 1) {
-    convertChunk(0);
+  } else {
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+      convertChunk(chunk);
   }
   // Close the gaps that left-out facets left at the end of their chunks.
   std::uint64_t kept = 0;

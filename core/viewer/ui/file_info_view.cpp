@@ -1,5 +1,7 @@
 #include "core/viewer/ui/file_info_view.h"
 
+#include "core/viewer/ui/info/asc_info_view.h"
+#include "core/viewer/ui/info/ply_info_view.h"
 #include "core/viewer/ui/stl_info_view.h"
 
 namespace vf {
@@ -18,9 +20,9 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
     case Case::dxf:
       break;
     case Case::asc:
-      break;
+      return std::make_unique<ASCInfoView>(*info.asASC());
     case Case::ply:
-      break;
+      return std::make_unique<PLYInfoView>(*info.asPLY());
     case Case::xcs:
       break;
     case Case::xs:

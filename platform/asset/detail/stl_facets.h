@@ -2,19 +2,34 @@
 // What the binary and the ASCII STL readers share: the facet normal rule, and turning the
 // triangles of one solid into an object.
 
+#include <cmath>
 #include <optional>
 #include <string>
 
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/asset/mesh_asset.h"
 
 namespace vf::asset::detail {
 
+// facetNormal for the triangles float cannot normalise exactly: computed in double.
+glm::vec3 carefulFacetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                             const glm::vec3& stored);
+
 // The unit normal from the winding of a, b, c; when that is degenerate the stored normal
-// (normalised), and when that is unusable too, +Z.
-glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-                      const glm::vec3& stored);
+// (normalised), and when that is unusable too, +Z. Float is exact enough while the squared
+// length stays well inside its normal range; tiny, huge and degenerate triangles take the
+// careful path.
+inline glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                             const glm::vec3& stored) {
+  const glm::vec3 cross = glm::cross(b - a, c - a);
+  const float lengthSquared = glm::dot(cross, cross);
+  if (lengthSquared > 1e-30f && lengthSquared < 1e30f) [[likely]] {
+    return cross * (1.0f / std::sqrt(lengthSquared));
+  }
+  return carefulFacetNormal(a, b, c, stored);
+}
 
 bool isFinite(const glm::vec3& v);
 

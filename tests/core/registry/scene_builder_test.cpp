@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/meshes/ply/asc_thumbnail_provider.h"
+#include "core/meshes/ply/ply_thumbnail_provider.h"
 #include "core/registry/thumbnail_providers.h"
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
@@ -67,6 +69,8 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   ASSERT_NE(stl, nullptr);
   EXPECT_NE(dynamic_cast<const STLThumbnailProvider*>(stl), nullptr);
   EXPECT_EQ(thumbnailProviderFor("obj"), stl);
+  EXPECT_NE(dynamic_cast<const ASCThumbnailProvider*>(thumbnailProviderFor("asc")), nullptr);
+  EXPECT_NE(dynamic_cast<const PLYThumbnailProvider*>(thumbnailProviderFor("ply")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
   EXPECT_EQ(thumbnailProviderFor(""), nullptr);
   EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first

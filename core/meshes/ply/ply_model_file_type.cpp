@@ -1,6 +1,6 @@
-#include "core/meshes/ply_model_file_type.h"
+#include "core/meshes/ply/ply_model_file_type.h"
 
-#include "core/meshes/ply_file_loader.h"
+#include "core/meshes/ply/ply_file_loader.h"
 
 namespace vf {
 

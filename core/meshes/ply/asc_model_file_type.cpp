@@ -1,6 +1,6 @@
-#include "core/meshes/asc_model_file_type.h"
+#include "core/meshes/ply/asc_model_file_type.h"
 
-#include "core/meshes/asc_file_loader.h"
+#include "core/meshes/ply/asc_file_loader.h"
 
 namespace vf {
 

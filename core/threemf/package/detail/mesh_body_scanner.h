@@ -1,0 +1,49 @@
+#pragma once
+// Splits a model part's text so that its large vertex and triangle lists can be parsed apart
+// from the rest: a tag-level scan finds the content of every <vertices> and <triangles>
+// element of a <mesh> that is larger than a threshold, cuts it into runs of whole child
+// elements, and leaves a skeleton text without it. pugixml then parses the skeleton as one
+// document and each run as a fragment, so no document tree ever holds a whole mesh and the runs
+// parse in parallel.
+//
+// The scan only locates markup; pugixml still checks every byte. Anything the scan does not
+// follow (a document type declaration, UTF-16 text, a NUL, mismatched or unclosed tags) gives no
+// split, and the part is parsed whole.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vf::threemf::detail {
+
+struct MeshBody {
+  // Where the element's name starts, in the skeleton (as pugixml reports it for the element).
+  std::size_t skeletonNameOffset = 0;
+  // The element's content in the original text: [begin, end).
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  // Run boundaries within [begin, end): run k is [runStarts[k], runStarts[k + 1] or end).
+  std::vector<std::size_t> runStarts;
+};
+
+struct SplitModelText {
+  std::string skeleton;
+  std::vector<MeshBody> bodies;  // in document order
+
+  // The original offset of a skeleton offset.
+  std::size_t originalOffset(std::size_t skeletonOffset) const;
+};
+
+// Runs small enough that the fragment trees of all workers together stay small.
+struct SplitOptions {
+  std::size_t minimumBodyBytes = std::size_t{256} << 10;
+  std::size_t runBytes = std::size_t{256} << 10;
+};
+
+// None when no body reaches the threshold or the text is not one the scan follows.
+std::optional<SplitModelText> splitMeshBodies(std::string_view text,
+                                              const SplitOptions& options = {});
+
+}  // namespace vf::threemf::detail
