@@ -1,5 +1,6 @@
 #include "app/content_model.h"
 
+#include "app/load_result_queue.h"
 #include "core/registry/model_file_types.h"
 #include "core/viewer/obj_file_loader.h"
 #include "core/viewer/scene_error.h"
@@ -29,7 +30,7 @@ ContentLoadServices ContentLoadServices::standard() {
   services.objLoader = [](const Url& directory) -> std::shared_ptr<const ModelFileLoader> {
     return std::make_shared<OBJFileLoader>(directory);
   };
-  services.mainQueue = &concurrency::MainQueue::shared();
+  services.mainQueue = &loadResultQueue();
   return services;
 }
 

@@ -31,7 +31,7 @@ class Scene;
 namespace vf::app {
 
 // How a content model finds a file's type and its loaders, and where it publishes. Tests put
-// fakes in; the defaults are the file-type registry, the OBJ loader and the shared main queue.
+// fakes in; the defaults are the file-type registry, the OBJ loader and loadResultQueue().
 struct ContentLoadServices {
   std::function<std::optional<ModelCapabilities>(const Url&)> fileType;
   std::function<std::shared_ptr<const ModelFileLoader>(const Url& directory)> objLoader;

@@ -10,6 +10,7 @@
 
 #include "app/app_resources.h"
 #include "app/app_settings.h"
+#include "app/load_result_queue.h"
 #include "app/single_instance.h"
 #include "app/url_routing.h"
 #include "app/vistaform_app.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     app.launch(line.urls);
     status = QApplication::exec();
   }
+  // Loads still running post their outcomes nowhere from now on.
+  vf::app::shutDownLoadResultQueue();
   vf::concurrency::MainQueue::setShared(nullptr);
   return status;
 }

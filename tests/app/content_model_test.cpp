@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/load_result_queue.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_file_loader.h"
 #include "platform/concurrency/main_queue.h"
@@ -259,6 +260,65 @@ TEST(ContentModelRealLoaderTest, LoadsAnSTLFileFromDisk) {
   model->startLoading(folder.url("empty.stl"), ColorMode::objectColor);
   ASSERT_TRUE(spinUntil([&] { return model->errorMessage().has_value(); }));
   EXPECT_EQ(model->errorMessage(), "This file contains no renderable mesh geometry.");
+}
+
+}  // namespace
+}  // namespace vf::app
+
+namespace vf::app {
+namespace {
+
+// The application closes the queue loads post to before its main queue goes: a load that
+// finishes later reaches nothing, instead of a queue that no longer exists.
+TEST(ClosableMainQueueTest, PostsAfterCloseAreDropped) {
+  concurrency::ManualMainQueue target;
+  ClosableMainQueue queue(&target);
+  int ran = 0;
+  queue.post([&] { ++ran; });
+  queue.close();
+  auto witness = std::make_shared<int>(0);
+  std::weak_ptr<int> gone = witness;
+  queue.post([&ran, witness = std::move(witness)] { ++ran; });
+  EXPECT_TRUE(gone.expired());  // dropped with its work at once
+  EXPECT_EQ(target.drain(), 1u);
+  EXPECT_EQ(ran, 1);
+
+  // A load that finishes after its queue closed: the outcome reaches nothing.
+  class Probe final : public concurrency::MainQueue {
+   public:
+    explicit Probe(concurrency::MainQueue& next) : next_(next) {}
+    void post(std::function<void()> work) override {
+      next_.post(std::move(work));
+      const std::lock_guard lock(mutex_);
+      ++posts_;
+      changed_.notify_all();
+    }
+    bool waitForPosts(int count) {
+      std::unique_lock lock(mutex_);
+      return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return posts_ >= count; });
+    }
+
+   private:
+    concurrency::MainQueue& next_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int posts_ = 0;
+  };
+  auto loader = std::make_shared<testing::GatedLoader>();
+  ClosableMainQueue loads(&target);
+  Probe probe(loads);
+  ContentLoadServices services = testing::servicesWith(loader);
+  services.mainQueue = &probe;
+  auto model = ContentModel::make(services);
+  model->startLoading(Url::fromLocalPath("/models/part.stl"), ColorMode::objectColor);
+  EXPECT_EQ(target.drain(), 1u);  // the load starts
+  ASSERT_TRUE(loader->waitForLoads(1));
+  loads.close();
+  loader->finish(0, testing::sceneResult());
+  ASSERT_TRUE(probe.waitForPosts(2));    // the outcome was posted …
+  EXPECT_EQ(target.pendingCount(), 0u);  // … and went nowhere
+  EXPECT_TRUE(model->isLoading());
+  EXPECT_FALSE(model->scene());
 }
 
 }  // namespace
