@@ -2,14 +2,17 @@
 
 #include "core/meshes/ply/asc_thumbnail_provider.h"
 #include "core/meshes/ply/ply_thumbnail_provider.h"
+#include "core/threemf/package_thumbnail_extractor.h"
 #include "core/viewer/stl_thumbnail_provider.h"
 
 namespace vf {
 
 const ThumbnailProvider* thumbnailProviderFor(std::string_view lowerExtension) {
+  static const PackageThumbnailExtractor threeMF;
   static const STLThumbnailProvider stl;
   static const ASCThumbnailProvider asc;
   static const PLYThumbnailProvider ply;
+  if (lowerExtension == "3mf") return &threeMF;
   if (lowerExtension == "stl" || lowerExtension == "obj") return &stl;
   if (lowerExtension == "asc") return &asc;
   if (lowerExtension == "ply") return &ply;

@@ -7,8 +7,9 @@
 
 namespace vf {
 
-// "stl" and "obj" → the STL provider; null for an extension without a provider (unknown ones
-// and the formats whose provider this build lacks). The extension must be lower-cased.
+// "3mf" → the package extractor, "stl" and "obj" → the STL provider, "asc" and "ply" → theirs;
+// null for an extension without a provider (unknown ones and the formats whose provider this
+// build lacks). The extension must be lower-cased.
 const ThumbnailProvider* thumbnailProviderFor(std::string_view lowerExtension);
 
 }  // namespace vf

@@ -2,6 +2,7 @@
 // What the information panel shows about a ThreeMF file: the number of build items and the
 // figures of the slicer project, all absent (and both lists empty) without slicer metadata.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,5 +40,18 @@ struct ThreeMFFileInfo {
 
   friend bool operator==(const ThreeMFFileInfo&, const ThreeMFFileInfo&) = default;
 };
+
+// A print time as the panel shows it, with truncating division: "1h 30m" from an hour on,
+// "2m 5s" from a minute on, "42s" below. Plain decimal digits, never the locale's.
+inline std::string formatPrintTime(std::int64_t seconds) {
+  const auto decimal = [](std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+  };
+  if (seconds >= 3600) return decimal(seconds / 3600) + "h " + decimal(seconds % 3600 / 60) + "m";
+  if (seconds >= 60) return decimal(seconds / 60) + "m " + decimal(seconds % 60) + "s";
+  return decimal(seconds % 60) + "s";
+}
 
 }  // namespace vf

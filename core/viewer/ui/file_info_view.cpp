@@ -2,6 +2,7 @@
 
 #include "core/viewer/ui/info/asc_info_view.h"
 #include "core/viewer/ui/info/ply_info_view.h"
+#include "core/viewer/ui/info/threemf_info_view.h"
 #include "core/viewer/ui/stl_info_view.h"
 
 namespace vf {
@@ -12,7 +13,7 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
   using Case = ModelFileInfo::Case;
   switch (info.infoCase()) {
     case Case::threeMF:
-      break;
+      return std::make_unique<ThreeMFInfoView>(*info.asThreeMF());
     case Case::stl:
       return std::make_unique<STLInfoView>(*info.asSTL());
     case Case::obj:

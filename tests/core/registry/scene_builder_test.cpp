@@ -5,6 +5,7 @@
 #include "core/meshes/ply/asc_thumbnail_provider.h"
 #include "core/meshes/ply/ply_thumbnail_provider.h"
 #include "core/registry/thumbnail_providers.h"
+#include "core/threemf/package_thumbnail_extractor.h"
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
@@ -69,6 +70,7 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   ASSERT_NE(stl, nullptr);
   EXPECT_NE(dynamic_cast<const STLThumbnailProvider*>(stl), nullptr);
   EXPECT_EQ(thumbnailProviderFor("obj"), stl);
+  EXPECT_NE(dynamic_cast<const PackageThumbnailExtractor*>(thumbnailProviderFor("3mf")), nullptr);
   EXPECT_NE(dynamic_cast<const ASCThumbnailProvider*>(thumbnailProviderFor("asc")), nullptr);
   EXPECT_NE(dynamic_cast<const PLYThumbnailProvider*>(thumbnailProviderFor("ply")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);

@@ -1,0 +1,58 @@
+#pragma once
+// Generated packages and pictures for the 3MF thumbnail tests and the thumbnail fixture writer.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/url/url.h"
+#include "tests/core/threemf/test_package_writer.h"
+
+namespace vf::threemf::testing {
+
+struct RGBA {
+  std::uint8_t r, g, b, a = 255;
+};
+
+// A PNG of one colour.
+std::string pngBytes(int width, int height, RGBA colour);
+// A PNG whose columns left of `edge` and from width - edge on are `sides`, the rest `middle`.
+std::string bandedPngBytes(int width, int height, int edge, RGBA sides, RGBA middle);
+
+struct Relationship {
+  std::string_view type;
+  std::string target;
+};
+
+// The root relationships part with these relationships, in order.
+std::string relationshipsXML(const std::vector<Relationship>& relationships);
+
+// A package with a 10 mm cube as its root model "/3D/3dmodel.model" and these root
+// relationships; the start-part relationship is added first unless `withStartPart` is false.
+PackageWriter cubePackage(const std::vector<Relationship>& relationships = {},
+                          bool withStartPart = true);
+
+// The root model of cubePackage() with metadata elements (name, value) before its resources.
+std::string cubeModelWithMetadata(const std::vector<std::pair<std::string, std::string>>& metadata);
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes the package (or bytes) under the name and answers the file's URL.
+  Url write(const std::string& name, const PackageWriter& package) const;
+  Url write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vf::threemf::testing
