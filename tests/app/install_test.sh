@@ -25,5 +25,9 @@ done
 desktop-file-validate "$prefix/share/applications/vistaform.desktop"
 update-mime-database "$prefix/share/mime"
 grep -q 'model/x-ply' "$prefix/share/mime/types"
-QT_QPA_PLATFORM=offscreen "$prefix/bin/vistaform" --version | grep -q '^Vistaform '
+# The installed program runs, in a home of its own.
+mkdir -p "$prefix/home/runtime" && chmod 700 "$prefix/home/runtime"
+HOME="$prefix/home" XDG_CONFIG_HOME="$prefix/home/config" XDG_DATA_HOME="$prefix/home/data" \
+  XDG_RUNTIME_DIR="$prefix/home/runtime" QT_QPA_PLATFORM=offscreen \
+  "$prefix/bin/vistaform" --version | grep -q '^Vistaform '
 echo "install_test: everything in place under the prefix"
