@@ -1,0 +1,334 @@
+#include "app/content_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "app/content_widgets.h"
+#include "app/file_dialogs.h"
+#include "app/styled_text.h"
+#include "app/symbols.h"
+#include "core/viewer/scene_error.h"
+#include "core/viewer/ui/controls_view.h"
+#include "core/viewer/ui/controls_view_model.h"
+#include "core/viewer/ui/file_info_view.h"
+#include "core/viewer/ui/model_scene_view.h"
+#include "core/viewer/ui/scene_view_binding.h"
+
+namespace vf::app {
+namespace {
+
+constexpr double kInfoPanelMinimumColumnWidth = 400;
+constexpr int kOuterInset = 16;
+
+QLabel* makeLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  setMarkdownText(*label, text);
+  styleLabel(*label, style, secondary);
+  return label;
+}
+
+// A column that fills its page and centres its children.
+QVBoxLayout* centredColumn(QWidget* page, int spacing) {
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  column->addStretch(1);
+  return column;
+}
+
+void addCentred(QVBoxLayout* column, QWidget* widget) {
+  column->addWidget(widget, 0, Qt::AlignHCenter);
+}
+
+}  // namespace
+
+SceneViewFactory SceneViewFactory::openGL() {
+  return {[](const SceneViewInputs& inputs) -> QWidget* { return new ModelSceneView(inputs); },
+          [](QWidget* view, const SceneViewInputs& inputs) {
+            static_cast<ModelSceneView*>(view)->applyInputs(inputs);
+          }};
+}
+
+ContentView::ContentView(const Url& url, ViewerServices services, QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      colors_(modelColors(url)),
+      viewWidth_(std::numeric_limits<double>::infinity()) {
+  if (!services_.load.fileType) services_.load.fileType = ContentLoadServices::standard().fileType;
+  if (!services_.sceneView.make) services_.sceneView = SceneViewFactory::openGL();
+  model_ = ContentModel::make(services_.load);
+  controls_ = std::make_shared<ControlsViewModel>(
+      MockModelFileType(), [](ColorMode) { return false; }, [] {});
+  model_->setSourceFileURL(url);
+  buildPages();
+
+  using Field = ContentModel::Field;
+  for (Field field :
+       {Field::isLoading, Field::scene, Field::needsDirectoryAccess, Field::errorMessage})
+    subscriptions_.push_back(model_->subscribe(field, [this] { refresh(); }));
+  subscriptions_.push_back(model_->subscribe(Field::fileInfo, [this] { refreshInfoPanel(); }));
+  subscriptions_.push_back(model_->subscribe(Field::capabilities, [this] {
+    if (const auto& capabilities = model_->capabilities())
+      controls_->applyCapabilities(*capabilities);
+  }));
+
+  using ControlsField = ControlsViewModel::Field;
+  subscriptions_.push_back(controls_->subscribe(ControlsField::capabilities, [this] {
+    refreshCapabilityTexts();
+    pushSceneViewInputs();
+  }));
+  for (ControlsField field : {ControlsField::projectionMode, ControlsField::cameraPreset,
+                              ControlsField::cameraPresetRequestID})
+    subscriptions_.push_back(controls_->subscribe(field, [this] { pushSceneViewInputs(); }));
+
+  refreshCapabilityTexts();
+  refresh();
+}
+
+ContentView::~ContentView() {
+  subscriptions_.clear();
+  onDisappear();
+  // The children use the models, which go with this object's members, before the base class
+  // would delete the children.
+  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+// --- building
+
+void ContentView::buildPages() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kOuterInset, kOuterInset, kOuterInset, kOuterInset);
+  column->setSpacing(12);
+  stack_ = new QStackedLayout;
+  pages_[std::size_t(State::loading)] = buildLoadingPage();
+  pages_[std::size_t(State::scene)] = buildScenePage();
+  pages_[std::size_t(State::folderAccess)] = buildFolderPage();
+  pages_[std::size_t(State::empty)] = buildEmptyPage();
+  for (QWidget* page : pages_)
+    stack_->addWidget(page);
+  column->addLayout(stack_, 1);
+  banner_ = new ErrorBanner(this);
+  banner_->hide();
+  column->addWidget(banner_);
+}
+
+QWidget* ContentView::buildScenePage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("scenePage"));
+  page->installEventFilter(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+
+  auto* controlRow = new QHBoxLayout;
+  controlRow->addStretch(1);
+  strip_ = new ControlsView(*controls_, page);
+  controlRow->addWidget(strip_);
+  column->addLayout(controlRow);
+
+  sceneArea_ = new SceneArea(page);
+  column->addWidget(sceneArea_, 1);
+
+  auto* helpRow = new QHBoxLayout;
+  mouseHelp_ = new QLabel(page);
+  mouseHelp_->setObjectName(QStringLiteral("mouseHelp"));
+  styleLabel(*mouseHelp_, TextStyle::footnote, true);
+  helpRow->addWidget(mouseHelp_);
+  helpRow->addStretch(1);
+  column->addLayout(helpRow);
+  return page;
+}
+
+QWidget* ContentView::buildLoadingPage() {
+  auto* page = new QWidget(this);
+  QVBoxLayout* column = centredColumn(page, 8);
+  busy_ = new BusyIndicator(page);
+  addCentred(column, busy_);
+  loadingText_ = new QLabel(page);
+  loadingText_->setObjectName(QStringLiteral("loadingText"));
+  styleLabel(*loadingText_, TextStyle::body, true);
+  addCentred(column, loadingText_);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* ContentView::buildFolderPage() {
+  auto* page = new QWidget(this);
+  QVBoxLayout* column = centredColumn(page, 12);
+  addCentred(column, new SymbolView(Symbol::folderBadgeQuestionmark, 56, page));
+  addCentred(column, makeLabel(tr("Folder Access Required"), TextStyle::headline, false, page));
+  QLabel* explanation =
+      makeLabel(tr("This OBJ file references external materials or textures. Grant access to its "
+                   "containing folder to display colors."),
+                TextStyle::caption, true, page);
+  explanation->setWordWrap(true);
+  explanation->setAlignment(Qt::AlignHCenter);
+  // Wrapped text measures its height at its width; an aligned item would get one line's height.
+  explanation->setFixedWidth(280);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(explanation);
+  row->addStretch(1);
+  column->addLayout(row);
+  grantButton_ = new QPushButton(tr("Grant Folder Access\u2026"), page);
+  grantButton_->setDefault(true);
+  connect(grantButton_, &QPushButton::clicked, this, [this] { requestFolderAccess(); });
+  addCentred(column, grantButton_);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* ContentView::buildEmptyPage() {
+  auto* page = new QWidget(this);
+  QVBoxLayout* column = centredColumn(page, 12);
+  addCentred(column, new SymbolView(Symbol::cube, 56, page));
+  addCentred(column,
+             makeLabel(tr("Load a local model file URL"), TextStyle::headline, false, page));
+  addCentred(column,
+             makeLabel(tr("You can also drag and drop a supported file or use File > Open."),
+                       TextStyle::caption, true, page));
+  column->addStretch(1);
+  return page;
+}
+
+// --- reading the models
+
+QWidget* ContentView::sceneView() const {
+  return sceneArea_->sceneView();
+}
+
+InfoPanel* ContentView::infoPanel() const {
+  return sceneArea_->infoPanel();
+}
+
+bool ContentView::isInfoPanelShown() const {
+  return state_ == State::scene && infoPanel() && !infoPanel()->isHidden();
+}
+
+QWidget* ContentView::statePage(State state) const {
+  return pages_[std::size_t(state)];
+}
+
+void ContentView::refresh() {
+  const State state = model_->isLoading()              ? State::loading
+                      : model_->scene()                ? State::scene
+                      : model_->needsDirectoryAccess() ? State::folderAccess
+                                                       : State::empty;
+  if (state == State::scene) {
+    // Each showing of a scene gets a view of its own, as each load brings a scene of its own.
+    if (shownScene_ != model_->scene()) {
+      shownScene_ = model_->scene();
+      sceneArea_->setSceneView(
+          services_.sceneView.make(sceneViewInputs(*controls_, shownScene_, colors_)));
+    }
+  } else if (shownScene_) {
+    shownScene_.reset();
+    sceneArea_->setSceneView(nullptr);
+  }
+  state_ = state;
+  stack_->setCurrentWidget(statePage(state));
+
+  const auto& message = model_->errorMessage();
+  const std::optional<QString> text =
+      message ? std::optional<QString>(QString::fromStdString(*message)) : notice_;
+  banner_->setText(text.value_or(QString()));
+  banner_->setVisible(text.has_value());
+}
+
+void ContentView::refreshInfoPanel() {
+  const auto& info = model_->fileInfo();
+  sceneArea_->setInfoPanel(info ? new InfoPanel(makeInfoView(*info), sceneArea_) : nullptr);
+  updateInfoPanelVisibility();
+}
+
+void ContentView::updateInfoPanelVisibility() {
+  if (InfoPanel* panel = infoPanel()) panel->setVisible(viewWidth_ >= kInfoPanelMinimumColumnWidth);
+}
+
+void ContentView::refreshCapabilityTexts() {
+  const ModelCapabilities& capabilities = controls_->capabilities();
+  mouseHelp_->setTextFormat(Qt::RichText);
+  mouseHelp_->setText(markdownToRichText(QString::fromStdString(capabilities.mouseHelp)));
+  loadingText_->setText(
+      tr("Loading %1 model...").arg(QString::fromStdString(capabilities.displayName)));
+}
+
+void ContentView::pushSceneViewInputs() {
+  if (QWidget* view = sceneView())
+    services_.sceneView.update(view, sceneViewInputs(*controls_, shownScene_, colors_));
+}
+
+// --- appearing and disappearing
+
+void ContentView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window coming back from being minimised is no new appearance.
+  if (!event->spontaneous()) onAppear();
+}
+
+void ContentView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) onDisappear();
+}
+
+void ContentView::onAppear() {
+  const std::optional<Url> url = model_->sourceFileURL();
+  if (!url) return;
+  const std::optional<ModelCapabilities> fileType = services_.load.fileType(*url);
+  if (!fileType) {
+    // No load starts for a file of no known type, but the window says why it stays empty.
+    notice_ = QString::fromStdString(
+        SceneError(SceneError::Case::unsupportedFileType).localizedDescription());
+    refresh();
+    return;
+  }
+  controls_->setFileType(*fileType);
+
+  std::weak_ptr<ContentModel> weakModel = model_;
+  std::weak_ptr<ControlsViewModel> weakControls = controls_;
+  controls_->setReloadModel([weakModel, weakControls, url = *url] {
+    auto model = weakModel.lock();
+    auto controls = weakControls.lock();
+    if (model && controls) model->startLoading(url, controls->colorMode());
+  });
+  controls_->setApplyColorMode([weakModel](ColorMode mode) {
+    auto model = weakModel.lock();
+    if (!model || !model->colorController()) return false;
+    model->colorController()->applyColorMode(mode);
+    return true;
+  });
+  model_->startLoading(*url, controls_->colorMode());
+}
+
+void ContentView::onDisappear() {
+  controls_->setReloadModel([] {});
+  controls_->setApplyColorMode([](ColorMode) { return false; });
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == statePage(State::scene) && event->type() == QEvent::Resize) {
+    viewWidth_ = statePage(State::scene)->width();
+    updateInfoPanelVisibility();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ContentView::requestFolderAccess() {
+  if (!services_.fileDialogs) return;
+  std::optional<Url> folder;
+  if (const auto& url = model_->sourceFileURL()) folder = url->deletingLastPathComponent();
+  std::weak_ptr<ContentModel> weakModel = model_;
+  services_.fileDialogs->chooseFolder(
+      tr("Select the folder containing this OBJ file's materials and textures."),
+      tr("Grant Access"), folder, [weakModel](std::optional<Url> chosen) {
+        if (auto model = weakModel.lock(); model && chosen) model->grantDirectoryAccess(*chosen);
+      });
+}
+
+}  // namespace vf::app

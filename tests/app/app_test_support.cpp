@@ -1,0 +1,255 @@
+#include "tests/app/app_test_support.h"
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/app_delegate.h"
+#include "core/viewer/scene_error.h"
+#include "platform/scene/scene.h"
+
+namespace vf::app::testing {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(20);  // a bound for a stuck test only
+
+void appendFloat(std::string& out, float value) {
+  char bytes[4];
+  std::memcpy(bytes, &value, 4);
+  out.append(bytes, 4);
+}
+
+void appendUint32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string binarySTL(const std::vector<std::array<float, 9>>& triangles) {
+  std::string out(80, ' ');
+  out.replace(0, 6, "binary");
+  appendUint32(out, std::uint32_t(triangles.size()));
+  for (const auto& triangle : triangles) {
+    for (int i = 0; i < 3; ++i)
+      appendFloat(out, 0);  // normal: left to the reader
+    for (float coordinate : triangle)
+      appendFloat(out, coordinate);
+    out.append(2, '\0');
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- TempFolder
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vf-app-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempFolder::write(const std::string& name, std::string_view bytes) const {
+  const std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return file;
+}
+
+std::string tetrahedronSTL() {
+  return binarySTL({{0, 0, 0, 1, 0, 0, 0, 1, 0},
+                    {0, 0, 0, 0, 0, 1, 1, 0, 0},
+                    {0, 0, 0, 0, 1, 0, 0, 0, 1},
+                    {1, 0, 0, 0, 0, 1, 0, 1, 0}});
+}
+
+std::string emptySTL() {
+  return binarySTL({});
+}
+
+// --- TestSettings
+
+TestSettings::TestSettings()
+    : file_(folder_.path() / "Vistaform.conf"),
+      settings_(std::make_unique<QSettings>(QString::fromStdString(file_.string()),
+                                            QSettings::IniFormat)) {}
+
+std::unique_ptr<QSettings> TestSettings::reopen() const {
+  settings_->sync();
+  return std::make_unique<QSettings>(QString::fromStdString(file_.string()), QSettings::IniFormat);
+}
+
+// --- FakeFileDialogs
+
+void FakeFileDialogs::choose(std::vector<Url> urls) {
+  FilesChosen done = std::move(fileRequests.front());
+  fileRequests.pop_front();
+  done(std::move(urls));
+}
+
+void FakeFileDialogs::cancel() {
+  FilesChosen done = std::move(fileRequests.front());
+  fileRequests.pop_front();
+  done(std::nullopt);
+}
+
+// --- GatedLoader
+
+SceneLoadResult GatedLoader::loadSceneNow(const Url&, ColorMode colorMode,
+                                          const ModelColors&) const {
+  std::unique_lock lock(mutex_);
+  const std::size_t index = outcomes_.size();
+  outcomes_.emplace_back();
+  modes_.push_back(colorMode);
+  if (released_) throw std::runtime_error("released");
+  changed_.notify_all();
+  if (!changed_.wait_for(lock, kPatience, [&] { return outcomes_[index].ready; }))
+    throw std::runtime_error("the test never finished this load");
+  Outcome& outcome = outcomes_[index];
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  return std::move(*outcome.result);
+}
+
+void GatedLoader::finish(std::size_t index, SceneLoadResult result) const {
+  std::lock_guard lock(mutex_);
+  outcomes_.at(index).result = std::move(result);
+  outcomes_.at(index).ready = true;
+  changed_.notify_all();
+}
+
+void GatedLoader::fail(std::size_t index, std::exception_ptr error) const {
+  std::lock_guard lock(mutex_);
+  outcomes_.at(index).error = std::move(error);
+  outcomes_.at(index).ready = true;
+  changed_.notify_all();
+}
+
+bool GatedLoader::waitForLoads(std::size_t count) const {
+  // The loads start on the pool once queued work on the GUI thread ran.
+  return spinUntil([&] { return loadsStarted() >= count; });
+}
+
+std::size_t GatedLoader::loadsStarted() const {
+  std::lock_guard lock(mutex_);
+  return outcomes_.size();
+}
+
+std::vector<ColorMode> GatedLoader::modes() const {
+  std::lock_guard lock(mutex_);
+  return modes_;
+}
+
+void GatedLoader::releaseAll() const {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  for (Outcome& outcome : outcomes_) {
+    if (outcome.ready) continue;
+    outcome.error = std::make_exception_ptr(std::runtime_error("released"));
+    outcome.ready = true;
+  }
+  changed_.notify_all();
+}
+
+SceneLoadResult sceneResult(std::uint64_t triangles,
+                            std::optional<ModelCapabilities> capabilities) {
+  SceneLoadResult result;
+  result.scene = scene::Scene::make();
+  result.colorController = std::make_shared<SceneColorController>();
+  result.fileInfo = ModelFileInfo::stl({std::int64_t(triangles), std::int64_t(triangles * 3)});
+  result.capabilities = std::move(capabilities);
+  return result;
+}
+
+ContentLoadServices servicesWith(std::shared_ptr<const ModelFileLoader> loader,
+                                 std::vector<std::string> extensions) {
+  ContentLoadServices services;
+  services.fileType = [loader, extensions](const Url& url) -> std::optional<ModelCapabilities> {
+    std::string extension = url.pathExtension();
+    for (char& c : extension)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+      return std::nullopt;
+    ModelCapabilities type = STLModelFileType();
+    type.loader = loader;
+    return type;
+  };
+  services.objLoader = [loader](const Url&) { return loader; };
+  return services;
+}
+
+SceneViewFactory FakeSceneViews::factory() {
+  return {[this](const SceneViewInputs& inputs) -> QWidget* {
+            made.push_back(inputs);
+            auto* view = new QWidget;
+            view->setObjectName(QStringLiteral("fakeSceneView"));
+            return view;
+          },
+          [this](QWidget*, const SceneViewInputs& inputs) { updates.push_back(inputs); }};
+}
+
+// --- event loop
+
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > bound.count()) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void spinEvents() {
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// --- TestApp
+
+TestApp::TestApp(ContentLoadServices load, std::optional<std::string> feed, BundleInfo bundle) {
+  make(std::move(load), std::move(feed), std::move(bundle));
+}
+
+void TestApp::make(ContentLoadServices load, std::optional<std::string> feed, BundleInfo bundle) {
+  app.reset();
+  spinEvents();
+  if (feed)
+    settings.get().setValue(QString::fromLatin1(update::feedURLSettingKey),
+                            QString::fromStdString(*feed));
+  AppEnvironment environment;
+  environment.settings = &settings.get();
+  environment.bundle = std::move(bundle);
+  environment.load = std::move(load);
+  environment.sceneView = sceneViews.factory();
+  environment.fileDialogs = &dialogs;
+  environment.updatePresenter = &presenter;
+  environment.recentFilesList = data.path() / "recently-used.xbel";
+  app = std::make_unique<VistaformApp>(std::move(environment));
+}
+
+bool TestApp::launch(const QStringList& urls) {
+  bool decided = false;
+  QObject::connect(&app->delegate(), &AppDelegate::firstRunDecisionMade, app.get(),
+                   [&decided] { decided = true; });
+  app->launch(urls);
+  return spinUntil([&] { return decided; });
+}
+
+TestApp::~TestApp() {
+  app.reset();
+  spinEvents();  // deferred deletions of closed windows
+}
+
+}  // namespace vf::app::testing
