@@ -1,6 +1,6 @@
 #pragma once
-// The three pages of the welcome window, each 560 × 380: the greeting, the thumbnails and
-// preview page, and the file-viewer page, the last two with the file kinds they handle.
+// The three pages of the welcome window, each 560 × 380: the greeting, the file-manager page
+// and the file-viewer page, the last two with the file kinds they handle.
 
 #include <QString>
 #include <QWidget>
@@ -24,11 +24,11 @@ inline constexpr char greetingThanks[] = "Thank you for using Vistaform!";
 inline constexpr char greetingIntroduction[] =
     "Please take a moment to page through the following screens to learn about the features of "
     "Vistaform.";
-inline constexpr char previewTitle[] = "Thumbnails and Preview";
+inline constexpr char previewTitle[] = "Open from Your File Manager";
 inline constexpr char previewDescription[] =
-    "Vistaform's thumbnailer is installed with the application and enabled automatically. Select "
-    "any supported file in your file manager and choose **Open With \u203A Vistaform Preview** to "
-    "preview it instantly.\n\n"
+    "Vistaform is registered for every supported file type when it is installed. Select any "
+    "supported file in your file manager and choose **Open With \u203A Vistaform** to view it "
+    "instantly.\n\n"
     "Files from Bambu Studio, Orca Slicer, and xTool Studio are displayed in **full color**!";
 inline constexpr char viewerTitle[] = "File Viewer";
 inline constexpr char viewerDescription[] =
