@@ -5,22 +5,18 @@
 namespace vf {
 
 ModelCapabilities ThreeMFModelFileType() {
-  ModelCapabilities type;
-  type.displayName = "3MF";
-  type.supportsColorModes = true;
-  type.supportsPlateRendering = true;
-  type.supportsTransformDebug = true;
-  type.supportsEmbeddedThumbnail = true;
-  type.supportsProjectionToggle = true;
-  type.supportsCameraPresets = true;
-  type.supportsOrbit = true;
-  type.loader = std::make_shared<ThreeMFFileLoader>();
-  type.cameraOrbitStyle = CameraOrbitStyle::turntable;
-  type.cameraPanStyle = CameraPanStyle::cameraSpace;
-  type.defaultCameraPreset = CameraViewPreset::home;
-  type.mouseHelp = std::string(kOrbitMouseHelp);
-  type.prefersContrastingBackground = false;
-  return type;
+  return makeModelFileType({.displayName = "3MF",
+                            .supportsColorModes = true,
+                            .supportsPlateRendering = true,
+                            .supportsTransformDebug = true,
+                            .supportsEmbeddedThumbnail = true,
+                            .supportsProjectionToggle = true,
+                            .supportsCameraPresets = true,
+                            .supportsOrbit = true,
+                            .cameraOrbitStyle = CameraOrbitStyle::turntable,
+                            .defaultCameraPreset = CameraViewPreset::home,
+                            .mouseHelp = kOrbitMouseHelp},
+                           std::make_shared<ThreeMFFileLoader>());
 }
 
 }  // namespace vf

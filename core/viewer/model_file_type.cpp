@@ -5,30 +5,6 @@
 #include "core/viewer/stl_file_loader.h"
 
 namespace vf {
-namespace {
-
-// The values every mesh-like format shares: turntable orbit, presets, projection toggle,
-// home view, orbit help, contrasting background.
-ModelCapabilities meshType(std::string displayName, std::shared_ptr<const ModelFileLoader> loader) {
-  ModelCapabilities type;
-  type.displayName = std::move(displayName);
-  type.supportsColorModes = false;
-  type.supportsPlateRendering = false;
-  type.supportsTransformDebug = false;
-  type.supportsEmbeddedThumbnail = false;
-  type.supportsProjectionToggle = true;
-  type.supportsCameraPresets = true;
-  type.loader = std::move(loader);
-  type.supportsOrbit = true;
-  type.cameraOrbitStyle = CameraOrbitStyle::turntable;
-  type.cameraPanStyle = CameraPanStyle::cameraSpace;
-  type.defaultCameraPreset = CameraViewPreset::home;
-  type.mouseHelp = std::string(kOrbitMouseHelp);
-  type.prefersContrastingBackground = true;
-  return type;
-}
-
-}  // namespace
 
 std::string_view toString(CameraProjectionMode mode) {
   return mode == CameraProjectionMode::orthographic ? "orthographic" : "perspective";
@@ -75,16 +51,51 @@ bool operator==(const ModelCapabilities& a, const ModelCapabilities& b) {
          a.prefersContrastingBackground == b.prefersContrastingBackground;
 }
 
-ModelCapabilities STLModelFileType() {
-  auto type = meshType("STL", std::make_shared<STLFileLoader>());
-  type.supportsPlateRendering = true;
-  type.supportsTransformDebug = true;
-  type.supportsEmbeddedThumbnail = true;
+ModelCapabilities makeModelFileType(const ModelFileTypeValues& values,
+                                    std::shared_ptr<const ModelFileLoader> loader) {
+  ModelCapabilities type;
+  type.displayName = std::string(values.displayName);
+  type.supportsColorModes = values.supportsColorModes;
+  type.supportsPlateRendering = values.supportsPlateRendering;
+  type.supportsTransformDebug = values.supportsTransformDebug;
+  type.supportsEmbeddedThumbnail = values.supportsEmbeddedThumbnail;
+  type.supportsProjectionToggle = values.supportsProjectionToggle;
+  type.supportsCameraPresets = values.supportsCameraPresets;
+  type.loader = std::move(loader);
+  type.supportsOrbit = values.supportsOrbit;
+  type.cameraOrbitStyle = values.cameraOrbitStyle;
+  type.cameraPanStyle = values.cameraPanStyle;
+  type.defaultCameraPreset = values.defaultCameraPreset;
+  type.mouseHelp = std::string(values.mouseHelp);
+  type.prefersContrastingBackground = values.prefersContrastingBackground;
   return type;
 }
 
+ModelCapabilities STLModelFileType() {
+  return makeModelFileType({.displayName = "STL",
+                            .supportsPlateRendering = true,
+                            .supportsTransformDebug = true,
+                            .supportsEmbeddedThumbnail = true,
+                            .supportsProjectionToggle = true,
+                            .supportsCameraPresets = true,
+                            .supportsOrbit = true,
+                            .cameraOrbitStyle = CameraOrbitStyle::turntable,
+                            .defaultCameraPreset = CameraViewPreset::home,
+                            .mouseHelp = kOrbitMouseHelp,
+                            .prefersContrastingBackground = true},
+                           std::make_shared<STLFileLoader>());
+}
+
 ModelCapabilities OBJModelFileType() {
-  return meshType("OBJ", std::make_shared<OBJFileLoader>());
+  return makeModelFileType({.displayName = "OBJ",
+                            .supportsProjectionToggle = true,
+                            .supportsCameraPresets = true,
+                            .supportsOrbit = true,
+                            .cameraOrbitStyle = CameraOrbitStyle::turntable,
+                            .defaultCameraPreset = CameraViewPreset::home,
+                            .mouseHelp = kOrbitMouseHelp,
+                            .prefersContrastingBackground = true},
+                           std::make_shared<OBJFileLoader>());
 }
 
 ModelCapabilities MockModelFileType() {

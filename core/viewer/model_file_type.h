@@ -58,6 +58,28 @@ struct ModelCapabilities {
   friend bool operator==(const ModelCapabilities& a, const ModelCapabilities& b);
 };
 
+// One row of the descriptor table: a format's fixed values in field order. Flags default to
+// no and the styles to the interface defaults (sceneKit orbit, camera-space pan).
+struct ModelFileTypeValues {
+  std::string_view displayName;
+  bool supportsColorModes = false;
+  bool supportsPlateRendering = false;
+  bool supportsTransformDebug = false;
+  bool supportsEmbeddedThumbnail = false;
+  bool supportsProjectionToggle = false;
+  bool supportsCameraPresets = false;
+  bool supportsOrbit = false;
+  CameraOrbitStyle cameraOrbitStyle = CameraOrbitStyle::sceneKit;
+  CameraPanStyle cameraPanStyle = CameraPanStyle::cameraSpace;
+  CameraViewPreset defaultCameraPreset;
+  std::string_view mouseHelp;
+  bool prefersContrastingBackground = false;
+};
+
+// The descriptor of those values with its loader.
+ModelCapabilities makeModelFileType(const ModelFileTypeValues& values,
+                                    std::shared_ptr<const ModelFileLoader> loader);
+
 // The core's own descriptors.
 ModelCapabilities STLModelFileType();
 ModelCapabilities OBJModelFileType();

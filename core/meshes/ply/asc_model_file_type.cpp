@@ -5,22 +5,15 @@
 namespace vf {
 
 ModelCapabilities ASCModelFileType() {
-  ModelCapabilities type;
-  type.displayName = "ASC";
-  type.supportsColorModes = false;
-  type.supportsPlateRendering = false;
-  type.supportsTransformDebug = false;
-  type.supportsEmbeddedThumbnail = false;
-  type.supportsProjectionToggle = true;
-  type.supportsCameraPresets = true;
-  type.supportsOrbit = true;
-  type.loader = std::make_shared<ASCFileLoader>();
-  type.cameraOrbitStyle = CameraOrbitStyle::turntable;
-  type.cameraPanStyle = CameraPanStyle::cameraSpace;
-  type.defaultCameraPreset = CameraViewPreset::home;
-  type.mouseHelp = std::string(kOrbitMouseHelp);
-  type.prefersContrastingBackground = true;
-  return type;
+  return makeModelFileType({.displayName = "ASC",
+                            .supportsProjectionToggle = true,
+                            .supportsCameraPresets = true,
+                            .supportsOrbit = true,
+                            .cameraOrbitStyle = CameraOrbitStyle::turntable,
+                            .defaultCameraPreset = CameraViewPreset::home,
+                            .mouseHelp = kOrbitMouseHelp,
+                            .prefersContrastingBackground = true},
+                           std::make_shared<ASCFileLoader>());
 }
 
 }  // namespace vf
