@@ -86,21 +86,7 @@ std::optional<image::Image> PackageThumbnailExtractor::renderSceneThumbnail(cons
   const SceneLoadResult loaded =
       ThreeMFSceneBuilder::loadSceneNow(from, ColorMode::objectColor, modelColors(from));
   const auto camera = prepareSceneForSnapshot(*loaded.scene);
-  try {
-    auto& renderer = render::OffscreenRenderer::shared();
-    const int maximum = renderer.maximumPixelSize();
-    const int width = render::OffscreenRenderer::clampedPixelSize(
-        std::max(1.0, canvasSize.width * scale), maximum);
-    const int height = render::OffscreenRenderer::clampedPixelSize(
-        std::max(1.0, canvasSize.height * scale), maximum);
-    auto picture = renderer.snapshot(*loaded.scene, camera.get(), width, height, 4);
-    if (picture.empty()) return std::nullopt;
-    return picture;
-  } catch (const render::RenderError& error) {
-    // No renderer means no picture, not a failed request.
-    log::Logger("com.tallowbrook.vistaform", "thumbnail").error(error.localizedDescription());
-    return std::nullopt;
-  }
+  return snapshotThumbnail(*loaded.scene, camera.get(), canvasSize, scale);
 }
 
 TopDownCamera PackageThumbnailExtractor::topDownCamera(const scene::BoundingBox& box) {

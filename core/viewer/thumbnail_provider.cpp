@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/log/logger.h"
+#include "platform/render/offscreen_renderer.h"
+
 namespace vf {
 
 std::optional<quicklook::ThumbnailReply> ThumbnailProvider::thumbnailReply(
@@ -35,6 +38,27 @@ bool ThumbnailProvider::drawThumbnailImage(const image::Image& picture,
   const Size pictureSize{static_cast<double>(picture.width), static_cast<double>(picture.height)};
   context.drawImage(picture, aspectFitRect(pictureSize, canvasSize));
   return true;
+}
+
+std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(const scene::Scene& scene,
+                                                                 const scene::Node* pointOfView,
+                                                                 Size canvasSize, double scale,
+                                                                 std::string_view logCategory) {
+  try {
+    auto& renderer = render::OffscreenRenderer::shared();
+    const int maximum = renderer.maximumPixelSize();
+    const int width = render::OffscreenRenderer::clampedPixelSize(
+        std::max(1.0, canvasSize.width * scale), maximum);
+    const int height = render::OffscreenRenderer::clampedPixelSize(
+        std::max(1.0, canvasSize.height * scale), maximum);
+    auto picture = renderer.snapshot(scene, pointOfView, width, height, 4);
+    if (picture.empty()) return std::nullopt;
+    return picture;
+  } catch (const render::RenderError& error) {
+    // No renderer means no picture, not a failed request.
+    log::Logger("com.tallowbrook.vistaform", std::string(logCategory)).error(error.localizedDescription());
+    return std::nullopt;
+  }
 }
 
 }  // namespace vf

@@ -3,11 +3,14 @@
 // a picture onto a thumbnail canvas (light grey background, aspect-fitted picture).
 
 #include <optional>
+#include <string_view>
 
 #include "platform/base/geometry.h"
 #include "platform/image/bitmap_context.h"
 #include "platform/image/image.h"
 #include "platform/quicklook/thumbnail.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
 #include "platform/url/url.h"
 
 namespace vf {
@@ -35,6 +38,15 @@ class ThumbnailProvider {
   // high-quality interpolation. Always answers true.
   static bool drawThumbnailImage(const image::Image& picture, image::BitmapContext& context,
                                  Size canvasSize);
+
+  // The offscreen snapshot every rendered thumbnail takes: the scene from `pointOfView`,
+  // max(1, canvas × scale) pixels a side clamped to what the renderer can allocate (a
+  // non-finite side gives 1), 4× multisampled, transparent where nothing is drawn. None when
+  // the renderer is unavailable or gives no picture; the failure is logged under `logCategory`.
+  static std::optional<image::Image> snapshotThumbnail(const scene::Scene& scene,
+                                                       const scene::Node* pointOfView,
+                                                       Size canvasSize, double scale,
+                                                       std::string_view logCategory = "thumbnail");
 };
 
 }  // namespace vf

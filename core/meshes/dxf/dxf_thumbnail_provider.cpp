@@ -1,12 +1,8 @@
 #include "core/meshes/dxf/dxf_thumbnail_provider.h"
 
-#include <algorithm>
-
 #include "core/meshes/dxf/dxf_parser.h"
 #include "core/meshes/dxf/dxf_scene_builder.h"
 #include "core/viewer/model_colors.h"
-#include "platform/log/logger.h"
-#include "platform/render/offscreen_renderer.h"
 
 namespace vf {
 
@@ -23,21 +19,7 @@ std::optional<image::Image> DXFThumbnailProvider::renderedThumbnailImage(const U
       break;
     }
   }
-  try {
-    auto& renderer = render::OffscreenRenderer::shared();
-    const int maximum = renderer.maximumPixelSize();
-    const int width = render::OffscreenRenderer::clampedPixelSize(
-        std::max(1.0, canvasSize.width * scale), maximum);
-    const int height = render::OffscreenRenderer::clampedPixelSize(
-        std::max(1.0, canvasSize.height * scale), maximum);
-    auto picture = renderer.snapshot(*scene, pointOfView, width, height, 4);
-    if (picture.empty()) return std::nullopt;
-    return picture;
-  } catch (const render::RenderError& error) {
-    log::Logger("com.tallowbrook.vistaform", "DXFThumbnailProvider")
-        .error(error.localizedDescription());
-    return std::nullopt;
-  }
+  return snapshotThumbnail(*scene, pointOfView, canvasSize, scale, "DXFThumbnailProvider");
 }
 
 }  // namespace vf

@@ -14,7 +14,7 @@ std::optional<image::Image> ASCThumbnailProvider::renderedThumbnailImage(const U
   const auto built = makeASCScene(parsed, ColorMode::fullColor);
   auto camera = meshes::detail::makeFrontCameraNode();
   built.scene->rootNode()->addChildNode(camera);
-  return meshes::detail::snapshotThumbnail(*built.scene, *camera, canvasSize, scale);
+  return snapshotThumbnail(*built.scene, camera.get(), canvasSize, scale);
 }
 
 }  // namespace vf

@@ -23,7 +23,7 @@ std::optional<image::Image> PLYThumbnailProvider::renderedThumbnailImage(const U
   auto camera = body.faceIndices.empty() ? meshes::detail::makeFrontCameraNode()
                                          : makeThumbnailCameraNode(*target);
   root->addChildNode(camera);
-  return meshes::detail::snapshotThumbnail(*built.scene, *camera, canvasSize, scale);
+  return snapshotThumbnail(*built.scene, camera.get(), canvasSize, scale);
 }
 
 }  // namespace vf
