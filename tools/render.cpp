@@ -1,8 +1,8 @@
-// vf-render [-s SIZE] [--color-mode objectColor|fullColor] FILE OUT.png
-//   Loads FILE as the viewer does (in full colour unless told otherwise) and writes a
-//   SIZE × SIZE thumbnail (default 256): through the
-//   format's thumbnail provider where it has one (the picture on the light grey thumbnail
-//   background), else the loaded scene seen from the home direction on the same background.
+// vf-render [-s SIZE] [--home] [--color-mode objectColor|fullColor] FILE OUT.png
+//   Writes a SIZE × SIZE picture of FILE (default 256) on the light grey thumbnail background:
+//   the format's thumbnail, through its provider, where it has one; otherwise, or with --home
+//   or --color-mode, the scene loaded as the viewer loads it (in full colour unless told
+//   otherwise) seen from the home direction.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +26,7 @@ namespace {
 struct Options {
   int size = 256;
   ColorMode colorMode = ColorMode::fullColor;
+  bool homeView = false;
   const char* input = nullptr;
   const char* output = nullptr;
 };
@@ -34,6 +35,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
   int i = 1;
   while (i + 1 < argc && argv[i][0] == '-') {
+    if (std::strcmp(argv[i], "--home") == 0) {
+      options.homeView = true;
+      ++i;
+      continue;
+    }
     if (std::strcmp(argv[i], "-s") == 0) {
       const auto size = text::parseInt64(argv[i + 1]);
       if (!size || *size < 1 || *size > 4096) return std::nullopt;
@@ -42,6 +48,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       const auto mode = colorModeFromString(argv[i + 1]);
       if (!mode) return std::nullopt;
       options.colorMode = *mode;
+      options.homeView = true;
     } else {
       return std::nullopt;
     }
@@ -83,8 +90,8 @@ int renderFile(const Options& options) {
   image::BitmapContext canvas(options.size, options.size);
   const Size canvasSize{static_cast<double>(options.size), static_cast<double>(options.size)};
   try {
-    const auto loaded = SceneBuilder::loadScene(*url, options.colorMode, modelColors(*url)).get();
-    const auto* provider = thumbnailProviderFor(text::toLowerASCII(url->pathExtension()));
+    const auto* provider =
+        options.homeView ? nullptr : thumbnailProviderFor(text::toLowerASCII(url->pathExtension()));
     if (provider != nullptr) {
       const auto reply = provider->thumbnailReply({*url, canvasSize, 1});
       if (!reply || !reply->drawingBlock(canvas)) {
@@ -93,6 +100,7 @@ int renderFile(const Options& options) {
       }
       std::printf("%s: thumbnail of %s\n", options.output, options.input);
     } else {
+      const auto loaded = SceneBuilder::loadScene(*url, options.colorMode, modelColors(*url)).get();
       ThumbnailProvider::drawThumbnailImage(renderHomeView(*loaded.scene, options.size), canvas,
                                             canvasSize);
       std::printf("%s: home view of %s\n", options.output, options.input);
@@ -111,9 +119,10 @@ int renderFile(const Options& options) {
 int main(int argc, char** argv) {
   const auto options = vf::parseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr,
-                 "usage: vf-render [-s SIZE] [--color-mode objectColor|fullColor] FILE OUT.png\n"
-                 "       (SIZE 1 to 4096, default 256; colour mode default fullColor)\n");
+    std::fprintf(
+        stderr,
+        "usage: vf-render [-s SIZE] [--home] [--color-mode objectColor|fullColor] FILE OUT.png\n"
+        "       (SIZE 1 to 4096, default 256; colour mode default fullColor)\n");
     return 2;
   }
   return vf::renderFile(*options);
