@@ -1,6 +1,7 @@
 #include "platform/io/read_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,12 +75,13 @@ std::pair<int, std::uint64_t> openRegularFile(const std::filesystem::path& path)
   return {guard.release(), size};
 }
 
-std::vector<std::byte> readAtMost(const std::filesystem::path& path, int fd, std::uint64_t count) {
-  std::vector<std::byte> bytes(static_cast<std::size_t>(count));
+// Reads up to `count` bytes into `into` and answers how many there were.
+std::size_t readInto(const std::filesystem::path& path, int fd, std::byte* into,
+                     std::size_t count) {
   std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const std::size_t chunk = std::min<std::size_t>(bytes.size() - filled, std::size_t{1} << 30);
-    const ssize_t got = ::read(fd, bytes.data() + filled, chunk);
+  while (filled < count) {
+    const std::size_t chunk = std::min<std::size_t>(count - filled, std::size_t{1} << 30);
+    const ssize_t got = ::read(fd, into + filled, chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -88,7 +90,12 @@ std::vector<std::byte> readAtMost(const std::filesystem::path& path, int fd, std
     if (got == 0) break;  // the file shrank while it was read
     filled += static_cast<std::size_t>(got);
   }
-  bytes.resize(filled);
+  return filled;
+}
+
+std::vector<std::byte> readAtMost(const std::filesystem::path& path, int fd, std::uint64_t count) {
+  std::vector<std::byte> bytes(static_cast<std::size_t>(count));
+  bytes.resize(readInto(path, fd, bytes.data(), bytes.size()));
   return bytes;
 }
 
@@ -137,6 +144,48 @@ std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::u
     throw FileReadError(Kind::tooLarge, path);
   }
   return readAtMost(path, fd, size);
+}
+
+FileContents::FileContents(FileContents&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      reserved_(std::exchange(other.reserved_, 0)) {}
+
+FileContents& FileContents::operator=(FileContents&& other) noexcept {
+  if (this != &other) {
+    FileContents gone(std::move(*this));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    reserved_ = std::exchange(other.reserved_, 0);
+  }
+  return *this;
+}
+
+FileContents::~FileContents() {
+  if (reserved_ != 0) ::munmap(data_, reserved_);
+}
+
+FileContents readRegularFileContents(const std::filesystem::path& path, std::uint64_t maxBytes) {
+  const auto [fd, size] = openRegularFile(path);
+  FileDescriptor guard(fd);
+  if (size > maxBytes || size > std::numeric_limits<std::size_t>::max()) {
+    throw FileReadError(Kind::tooLarge, path);
+  }
+  FileContents contents;
+  if (size == 0) return contents;
+  const auto reserved = static_cast<std::size_t>(size);
+  void* memory =
+      ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
+    const int error = errno;
+    throw FileReadError(error == ENOMEM ? Kind::tooLarge : Kind::readFailed, path, error);
+  }
+  // Only advice: without transparent huge pages the read is slower, not wrong.
+  ::madvise(memory, reserved, MADV_HUGEPAGE);
+  contents.data_ = static_cast<std::byte*>(memory);
+  contents.reserved_ = reserved;
+  contents.size_ = readInto(path, fd, contents.data_, reserved);
+  return contents;
 }
 
 std::vector<std::byte> readRegularFilePrefix(const std::filesystem::path& path,

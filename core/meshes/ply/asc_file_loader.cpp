@@ -3,14 +3,14 @@
 #include "core/meshes/ply/asc_model_file_type.h"
 #include "core/meshes/ply/asc_point_cloud_node.h"
 #include "core/meshes/ply/detail/body_columns.h"
-#include "core/meshes/ply/detail/file_bytes.h"
 #include "core/meshes/ply/detail/text_scan.h"
 #include "core/meshes/ply/text_encoding_error.h"
+#include "platform/io/read_file.h"
 
 namespace vf {
 
 ASCParseResult readASCFile(const std::filesystem::path& path) {
-  const auto file = meshes::detail::FileBytes::read(path, kMaximumASCFileBytes);
+  const auto file = io::readRegularFileContents(path, kMaximumASCFileBytes);
   if (meshes::detail::classifyText(file.text()) == meshes::detail::TextEncoding::latin1) {
     throw TextEncodingError(path);
   }

@@ -1,9 +1,9 @@
 #include "core/meshes/ply/ply_file_loader.h"
 
 #include "core/meshes/ply/detail/body_columns.h"
-#include "core/meshes/ply/detail/file_bytes.h"
 #include "core/meshes/ply/ply_model_file_type.h"
 #include "core/meshes/ply/ply_scene_nodes.h"
+#include "platform/io/read_file.h"
 
 namespace vf {
 
@@ -26,7 +26,7 @@ SceneLoadResult PLYFileLoader::loadSceneNow(const Url& from, ColorMode colorMode
   PLYParser::ParsedBody body;
   {
     // The file's bytes go as soon as the body holds what the scene needs.
-    const auto file = meshes::detail::FileBytes::read(from.path(), kMaximumPLYFileBytes);
+    const auto file = io::readRegularFileContents(from.path(), kMaximumPLYFileBytes);
     body = parsePLYFile(file.bytes());
   }
   auto built = makePLYScene(body, colorMode);

@@ -1,10 +1,10 @@
 #include "core/meshes/ply/ply_thumbnail_provider.h"
 
-#include "core/meshes/ply/detail/file_bytes.h"
 #include "core/meshes/ply/detail/thumbnail_snapshot.h"
 #include "core/meshes/ply/ply_file_loader.h"
 #include "core/meshes/ply/ply_scene_nodes.h"
 #include "core/viewer/scene_helpers.h"
+#include "platform/io/read_file.h"
 
 namespace vf {
 
@@ -13,7 +13,7 @@ std::optional<image::Image> PLYThumbnailProvider::renderedThumbnailImage(const U
                                                                          double scale) const {
   PLYParser::ParsedBody body;
   {
-    const auto file = meshes::detail::FileBytes::read(from.path(), kMaximumPLYFileBytes);
+    const auto file = io::readRegularFileContents(from.path(), kMaximumPLYFileBytes);
     body = parsePLYFile(file.bytes());
   }
   if (body.vertexCount == 0) return std::nullopt;

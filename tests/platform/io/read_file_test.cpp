@@ -94,6 +94,7 @@ TEST_F(ReadRegularFile, RefusesWhatIsNotARegularFileAtOnce) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(failureOf([&] { readRegularFile(c.path, 1 << 20); }), Kind::notRegularFile);
     EXPECT_EQ(failureOf([&] { readRegularFilePrefix(c.path, 16); }), Kind::notRegularFile);
+    EXPECT_EQ(failureOf([&] { readRegularFileContents(c.path, 1 << 20); }), Kind::notRegularFile);
   }
   if (sock >= 0) ::close(sock);
 }
@@ -139,6 +140,40 @@ TEST_F(ReadRegularFile, PrefixReadsTheFirstBytesOnly) {
   EXPECT_EQ(asText(readRegularFilePrefix(path, 4)), "PK\x03\x04");
   EXPECT_EQ(asText(readRegularFilePrefix(path, 1000)), "PK\x03\x04rest of the archive");
   EXPECT_TRUE(readRegularFilePrefix(path, 0).empty());
+}
+
+std::string asText(const FileContents& contents) {
+  return std::string(contents.text());
+}
+
+TEST_F(ReadRegularFile, ContentsReadAsTheWholeFileDoes) {
+  std::string large(5 << 20, '\0');  // more than two huge pages
+  for (std::size_t i = 0; i < large.size(); ++i)
+    large[i] = static_cast<char>(i * 131 + i / 4099);
+  const std::string cases[] = {"", std::string("ply\0\xFF", 5), large};
+  for (const std::string& content : cases) {
+    const fs::path path = write("contents.ply", content);
+    const FileContents contents = readRegularFileContents(path, content.size());
+    EXPECT_EQ(contents.bytes().size(), content.size());
+    EXPECT_TRUE(asText(contents) == content) << content.size() << " bytes";
+  }
+  const fs::path path = write("capped.ply", "ply\n");
+  EXPECT_EQ(failureOf([&] { readRegularFileContents(path, 3); }), Kind::tooLarge);
+  EXPECT_EQ(failureOf([&] { readRegularFileContents(dir_ / "absent.ply", 64); }), Kind::notFound);
+  EXPECT_TRUE(readRegularFileContents("/proc/self/status", 1 << 20).bytes().empty());
+}
+
+TEST_F(ReadRegularFile, ContentsOutliveTheFileChangingOnDisk) {
+  // A program re-exporting the file while it is shown truncates and rewrites it in place. The
+  // bytes read before stay readable and unchanged (a mapping of the file would fault here).
+  const std::string original(3 << 20, 'a');
+  const fs::path path = write("scan.ply", original);
+  FileContents contents = readRegularFileContents(path, original.size());
+  fs::resize_file(path, 0);
+  std::ofstream(path, std::ios::binary | std::ios::in) << "rewritten";
+  const FileContents moved = std::move(contents);
+  EXPECT_TRUE(contents.bytes().empty());
+  EXPECT_TRUE(asText(moved) == original);
 }
 
 TEST(FileReadError, UserFacingMessagesNameTheFile) {

@@ -103,8 +103,8 @@ TEST(PLYFileLoaderTest, Failures) {
                io::FileReadError);
 }
 
-TEST(PLYFileLoaderTest, LargeFilesAreMappedAndReadAlike) {
-  // Over a mebibyte: read through a mapping where the file system allows it.
+TEST(PLYFileLoaderTest, LargeFileReadsWhole) {
+  // Over a mebibyte, so the body spans many pages of the read buffer.
   constexpr int kCount = 100000;
   testing::LittleEndian records;
   for (int i = 0; i < kCount; ++i)
