@@ -4,22 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 #include "platform/render/detail/egl_context.h"
 #include "platform/render/detail/offscreen_framebuffer.h"
+#include "platform/render/detail/render_thread.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/node.h"
+#include "platform/scene/primitives.h"
 #include "platform/scene/scene.h"
 
 namespace vf::render {
-
-struct OffscreenRenderer::Context {
-  detail::EglContext egl;
-};
-
 namespace {
 
 // Largest snapshot side: bounds the memory a host's size request can ask for.
 constexpr int kSnapshotSideLimit = 4096;
+// The multisampling thumbnails ask for, for the first frame.
+constexpr int kThumbnailSamples = 4;
 
 struct SharedState {
   std::once_flag once;
@@ -35,27 +37,43 @@ SharedState& sharedState() {
 
 }  // namespace
 
-OffscreenRenderer::OffscreenRenderer() : context_(std::make_unique<Context>()) {
-  detail::CurrentContext current(context_->egl);
-  GLint renderbuffer = 0;
-  GLint viewport[2] = {0, 0};
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  glGetIntegerv(GL_MAX_SAMPLES, &maximumSamples_);
-  maximumPixelSize_ =
-      std::max(1, std::min({kSnapshotSideLimit, static_cast<int>(renderbuffer),
-                            static_cast<int>(viewport[0]), static_cast<int>(viewport[1])}));
-  renderer_ = std::make_unique<SceneRenderer>();
+OffscreenRenderer::OffscreenRenderer()
+    : thread_(std::make_unique<detail::RenderThread>([this] { tearDown(); })) {
+  thread_->run([this] {
+    context_ = std::make_unique<detail::EglContext>();
+    thread_->registerExitHandler();
+    // Current on this thread for as long as it runs.
+    context_->makeCurrent();
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_SAMPLES, &maximumSamples_);
+    maximumPixelSize_ =
+        std::max(1, std::min({kSnapshotSideLimit, static_cast<int>(renderbuffer),
+                              static_cast<int>(viewport[0]), static_cast<int>(viewport[1])}));
+    renderer_ = std::make_unique<SceneRenderer>();
+    // A first frame, so the driver's shader compiler is loaded and running before the thread
+    // counts as set up.
+    auto scene = scene::Scene::make();
+    scene->rootNode()->addChildNode(scene::Node::make(scene::makeBox(1, 1, 1)));
+    auto camera = scene::Node::make();
+    camera->setCamera(scene::Camera::make());
+    camera->setPosition({0, 0, 3});
+    scene->rootNode()->addChildNode(camera);
+    draw(*scene, camera.get(), 1, 1, kThumbnailSamples);
+    thread_->markReady();
+  });
 }
 
-OffscreenRenderer::~OffscreenRenderer() {
-  std::lock_guard lock(mutex_);
-  try {
-    detail::CurrentContext current(context_->egl);
-    renderer_->releaseAll();
-  } catch (const RenderError&) {
-    // The context is gone already; its resources went with it.
-  }
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+void OffscreenRenderer::tearDown() noexcept {
+  if (renderer_) renderer_->releaseAll();
+  renderer_.reset();
+  context_.reset();
+  // The thread's own EGL state goes now, not in a thread-exit destructor.
+  eglReleaseThread();
 }
 
 OffscreenRenderer& OffscreenRenderer::shared() {
@@ -83,8 +101,13 @@ image::Image OffscreenRenderer::snapshot(const scene::Scene& scene, const scene:
                                          int pixelWidth, int pixelHeight, int samples) {
   const int width = clampedPixelSize(pixelWidth, maximumPixelSize_);
   const int height = clampedPixelSize(pixelHeight, maximumPixelSize_);
-  std::lock_guard lock(mutex_);
-  detail::CurrentContext current(context_->egl);
+  image::Image picture;
+  thread_->run([&] { picture = draw(scene, pointOfView, width, height, samples); });
+  return picture;
+}
+
+image::Image OffscreenRenderer::draw(const scene::Scene& scene, const scene::Node* pointOfView,
+                                     int width, int height, int samples) {
   // Framebuffer before any early exit, so it is freed while the context is still current.
   detail::OffscreenFramebuffer framebuffer(width, height,
                                            std::clamp(samples, 1, std::max(1, maximumSamples_)));
@@ -98,8 +121,9 @@ image::Image OffscreenRenderer::snapshot(const scene::Scene& scene, const scene:
 }
 
 CacheStatistics OffscreenRenderer::cacheStatistics() {
-  std::lock_guard lock(mutex_);
-  return renderer_->cacheStatistics();
+  CacheStatistics statistics;
+  thread_->run([&] { statistics = renderer_->cacheStatistics(); });
+  return statistics;
 }
 
 }  // namespace vf::render

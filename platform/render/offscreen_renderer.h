@@ -4,7 +4,6 @@
 // and no GPU required (llvmpipe does).
 
 #include <memory>
-#include <mutex>
 
 #include "platform/image/image.h"
 #include "platform/render/render_error.h"
@@ -16,6 +15,11 @@ class Node;
 }  // namespace vf::scene
 
 namespace vf::render {
+
+namespace detail {
+class EglContext;
+class RenderThread;
+}  // namespace detail
 
 class OffscreenRenderer {
  public:
@@ -29,8 +33,10 @@ class OffscreenRenderer {
 
   // Renders the scene at its model values (no animation) with `samples`-times multisampling
   // and answers RGBA8, premultiplied, rows top-down; transparent where the scene has no
-  // background. Each side is clamped to [1, maximumPixelSize()]. Safe from any thread: calls
-  // are serialised and the context is current on the calling thread only during the call.
+  // background. Each side is clamped to [1, maximumPixelSize()]. Safe from any thread: the
+  // work runs on the renderer's own thread, the only one with its context current, one call
+  // at a time, while the caller waits. Once the process is exiting (exit() or a return from
+  // main) calls throw RenderError::unavailable instead.
   image::Image snapshot(const scene::Scene& scene, const scene::Node* pointOfView, int pixelWidth,
                         int pixelHeight, int samples = 4);
 
@@ -45,15 +51,19 @@ class OffscreenRenderer {
   CacheStatistics cacheStatistics();
 
  private:
-  struct Context;
-
   OffscreenRenderer();
+  // On thread_, with the context current.
+  image::Image draw(const scene::Scene& scene, const scene::Node* pointOfView, int width,
+                    int height, int samples);
+  void tearDown() noexcept;
 
-  std::mutex mutex_;
-  std::unique_ptr<Context> context_;
+  // Made, used and released on thread_ only.
+  std::unique_ptr<detail::EglContext> context_;
   std::unique_ptr<SceneRenderer> renderer_;
   int maximumPixelSize_ = 1;
   int maximumSamples_ = 0;
+  // Last, so it is stopped (tearing the two above down on itself) before they go.
+  std::unique_ptr<detail::RenderThread> thread_;
 };
 
 }  // namespace vf::render
