@@ -1,7 +1,8 @@
 // PLY files from the file to a ready SceneLoadResult, beside assimp reading the same files in
-// the same run, and beside reading the file's bytes alone. Inputs are made here, in a temporary
-// folder: a grid mesh of 1,000,000 triangles with vertex colours as ASCII and as its binary
-// twin, and a binary cloud of 10,000,000 coloured points; they stay in the page cache.
+// the same run, and beside reading the file's bytes alone (as the loader reads them). Inputs are
+// made here, in a temporary folder: a grid mesh of 1,000,000 triangles with vertex colours as ASCII
+// and as its binary twin, and a binary cloud of 10,000,000 coloured points; they stay in the page
+// cache.
 //
 // At the end: time ratios (ours / assimp, ours / reading the bytes) and the peak memory of one
 // load of each file, measured in a child process so that the loads do not share a peak.
@@ -160,7 +161,8 @@ void loadAssimp(const fs::path& path) {
 }
 
 void readBytes(const fs::path& path) {
-  benchmark::DoNotOptimize(io::readRegularFile(path, std::uint64_t{1} << 34).data());
+  benchmark::DoNotOptimize(
+      io::readRegularFileContents(path, std::uint64_t{1} << 34).bytes().data());
 }
 
 void BM_Ours(benchmark::State& state) {
