@@ -1,5 +1,5 @@
 #pragma once
-// PLY files as the viewer opens them: the file read once (mapped when large), its header and
+// PLY files as the viewer opens them: the file read into memory once, its header and
 // body parsed, the scene built, and the capabilities of the PLY file type with colour modes
 // offered exactly when the vertices carry colours.
 
