@@ -4,13 +4,17 @@
 //   during    returns from main while snapshots are drawing and queued
 //   exit      calls exit(0) then
 //   quick     calls quick_exit(0) then
-//   starting  returns 7 from main at once, while the renderer is still being made
+//   starting  returns 7 from main as soon as the snapshots have started, while the renderer
+//             is still being made
 // Exit status 3 means a snapshot failed.
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/concurrency/background_pool.h"
@@ -34,13 +38,20 @@ int main(int argc, char** argv) {
   camera->setPosition({0, 0, 3});
   scene->rootNode()->addChildNode(camera);
 
-  // The scene and camera go with each job, so they outlive main's locals.
+  // The scene and camera go with each job, so they outlive main's locals. No more jobs than
+  // the pool has threads for, all of them started before the process ends: a job still queued
+  // in the pool at exit would count as a leak under the leak checker.
+  static std::atomic<int> started = 0;
+  const int jobs = std::clamp(concurrency::poolConcurrency() - 1, 1, 6);
   std::vector<concurrency::Future<int>> widths;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < jobs; ++i) {
     widths.push_back(concurrency::async([scene, camera] {
+      ++started;
       return render::OffscreenRenderer::shared().snapshot(*scene, camera.get(), 512, 512).width;
     }));
   }
+  while (started < jobs)
+    std::this_thread::yield();
   if (mode == "starting") return 7;
   try {
     if (mode == "after") {
