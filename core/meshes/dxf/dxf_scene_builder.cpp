@@ -45,7 +45,8 @@ class Build {
       : scene_(scene),
         limits_(limits),
         lineMaterial_(constantMaterial(colors.lightWireframe)),
-        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices) {}
+        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices),
+        splineBudget_{limits.splineWork} {}
 
   void addEntityGeometry(const DXFDocument& document) {
     for (const auto& entity : document.entities) {
@@ -78,10 +79,12 @@ class Build {
   const DXFSceneBuilder::Limits& limits_;
   std::shared_ptr<scene::Material> lineMaterial_;
   dxf::LineBatches lines_;
+  DXFSplineBudget splineBudget_;
   std::shared_ptr<scene::Geometry> sphere_;
   std::size_t usedVertices_ = 0;
   std::size_t markers_ = 0;
   bool warnedVertices_ = false;
+  bool warnedSplines_ = false;
   bool warnedDashes_ = false;
   bool warnedMarkers_ = false;
   bool warnedLabels_ = false;
@@ -89,11 +92,16 @@ class Build {
 
 void Build::addCurve(const DXFEntity& entity, const DXFDocument& document) {
   const std::size_t remaining = remainingVertices();
-  const auto path = entityPath(entity, std::min(remaining, kMaxDXFPathPoints));
+  const auto path = entityPath(entity, std::min(remaining, kMaxDXFPathPoints), &splineBudget_);
+  if (splineBudget_.exhausted) {
+    warnOnce(warnedSplines_,
+             "The drawing has more spline work than one scene spends; the rest of its splines "
+             "are drawn through their points.");
+  }
   if (!path) {
     // Whether the budget is the reason, worked out only until it has been said once.
     if (!warnedVertices_ && remaining < kMaxDXFPathPoints &&
-        (remaining == 0 || entityPath(entity).has_value())) {
+        (remaining == 0 || entityPath(entity, kMaxDXFPathPoints, &splineBudget_).has_value())) {
       warnOnce(warnedVertices_,
                "The drawing has more line work than one scene holds; the rest of its curves are "
                "not drawn.");

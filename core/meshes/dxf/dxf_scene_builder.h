@@ -32,6 +32,9 @@ class DXFSceneBuilder {
     // Line vertices of the whole scene; later curves are skipped.
     std::size_t sceneVertices = std::size_t{32} << 20;
     std::size_t batchVertices = std::size_t{1} << 20;
+    // Basis-function work of all rational B-splines together (about 2 s); later splines are
+    // drawn as curves through their fit or control points.
+    double splineWork = 1e9;
     // A dashed path that passes through its pattern more often than this is drawn solid, as
     // it would look at that density anyway.
     double dashCycles = 1e5;

@@ -171,6 +171,17 @@ TEST(DXFSceneBuilderTest, TextLabels) {
   EXPECT_EQ(*material.diffuse.color(), Color::rgb(1, 0.8, 0));
 }
 
+TEST(DXFSceneBuilderTest, SplinesShareTheDrawingsWorkBudget) {
+  DXFSpline bezier;
+  bezier.controlPoints = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  bezier.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  DXFSceneBuilder::Limits limits;
+  limits.splineWork = 2 * 97 * 4 * 4;  // two Béziers of 97 samples
+  const auto scene = build(documentOf({bezier, bezier, bezier}), limits);
+  // Two rational curves, then one through the control points (3 segments of 24 samples).
+  EXPECT_EQ(vertexCount(*children(*scene)[0]), 97 + 97 + 73);
+}
+
 TEST(DXFSceneBuilderTest, CameraAndLight) {
   struct Case {
     const char* name;
