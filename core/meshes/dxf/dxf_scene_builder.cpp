@@ -34,6 +34,12 @@ std::shared_ptr<scene::Material> constantMaterial(const Color& color) {
   return material;
 }
 
+// Labels are tessellated at most this tall and scaled up from there: their outlines then stay
+// within flatness / kLabelOutlineSize of the glyph size (0.08 %), and tall labels of equal text
+// share one geometry whatever their height.
+constexpr double kLabelOutlineSize = 256;
+constexpr double kLabelFlatness = 0.2;
+
 scene::Vec3 toVec3(const DXFPoint3D& p) {
   return {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
 }
@@ -88,6 +94,7 @@ class Build {
   bool warnedDashes_ = false;
   bool warnedMarkers_ = false;
   bool warnedLabels_ = false;
+  bool warnedLabelVertices_ = false;
 };
 
 void Build::addCurve(const DXFEntity& entity, const DXFDocument& document) {
@@ -178,6 +185,9 @@ void Build::addTextLabels(const DXFDocument& document) {
   // Repeated labels (survey numbers, grid marks) share their geometry.
   std::unordered_map<LabelKey, std::shared_ptr<scene::Geometry>, LabelKeyHash> made;
   std::size_t labels = 0;
+  // Vertices of the label geometries made; once one does not fit, no more are made.
+  std::size_t labelVertices = 0;
+  bool labelVerticesFull = false;
   for (const auto& entity : document.entities) {
     const auto* text = std::get_if<DXFText>(&entity);
     if (!text) continue;
@@ -190,19 +200,35 @@ void Build::addTextLabels(const DXFDocument& document) {
       break;
     }
     const double fontSize = std::min(std::max(1.0, text->height), limits_.maximumFontSize);
-    auto& geometry = made[LabelKey{value, fontSize}];
-    if (!geometry) {
+    const double outlineSize = std::min(fontSize, kLabelOutlineSize);
+    const auto found = made.find(LabelKey{value, outlineSize});
+    std::shared_ptr<scene::Geometry> geometry;
+    if (found != made.end()) {
+      geometry = found->second;
+    } else {
+      if (labelVerticesFull) continue;
       glyphs::TextDescriptor descriptor;
       descriptor.string = std::string(value);
-      if (baseFont) descriptor.font = baseFont->withSize(fontSize);
+      if (baseFont) descriptor.font = baseFont->withSize(outlineSize);
       descriptor.extrusionDepth = 0;
-      descriptor.flatness = 0.2;
+      descriptor.flatness = kLabelFlatness;
       geometry = glyphs::makeText(descriptor);
       geometry->materials = {yellow};
+      const auto vertices = geometry->source(scene::Semantic::vertex);
+      const std::size_t count = vertices ? static_cast<std::size_t>(vertices->vectorCount()) : 0;
+      if (count > limits_.labelVertices - labelVertices) {
+        labelVerticesFull = true;
+        warnOnce(warnedLabelVertices_,
+                 "The drawing's texts have more outline than one scene holds; the rest of "
+                 "them are not drawn.");
+        continue;
+      }
+      labelVertices += count;
+      made.emplace(LabelKey{value, outlineSize}, geometry);
     }
     auto node = scene::Node::make(geometry);
     node->setPosition(toVec3(text->position));
-    node->setScale(scene::Vec3(0.06f));
+    node->setScale(scene::Vec3(static_cast<float>(0.06 * fontSize / outlineSize)));
     node->setEulerAngles({0.0f, 0.0f, toFloat(text->rotationDegrees * std::numbers::pi / 180.0)});
     scene_.rootNode()->addChildNode(std::move(node));
   }

@@ -11,7 +11,8 @@
 //   - one "DXFPoint" node per point entity, among the line nodes in entity order, all sharing
 //     one sphere of radius 0.12 and one material with the line nodes;
 //   - one unnamed node per non-blank text, at its insertion point, scaled 0.06, turned by its
-//     rotation, its font size the text height (at least 1);
+//     rotation, its font size the text height (at least 1). Texts taller than 256 share the
+//     outlines of size 256, their node scaled up by height / 256;
 //   - with bounds only: the camera node, then the ambient light node.
 // The scene view recolours "DXFGeometry" and "DXFPoint" nodes; texts keep their yellow.
 
@@ -40,6 +41,9 @@ class DXFSceneBuilder {
     double dashCycles = 1e5;
     std::size_t pointMarkers = 250'000;
     std::size_t textLabels = 200'000;
+    // Vertices of the text geometries (repeated texts share one); later texts that need
+    // geometry of their own are skipped.
+    std::size_t labelVertices = std::size_t{8} << 20;
     // Labels taller than this use a font of this size.
     double maximumFontSize = 1e6;
   };

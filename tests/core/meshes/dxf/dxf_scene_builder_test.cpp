@@ -171,6 +171,47 @@ TEST(DXFSceneBuilderTest, TextLabels) {
   EXPECT_EQ(*material.diffuse.color(), Color::rgb(1, 0.8, 0));
 }
 
+TEST(DXFSceneBuilderTest, TallTextsShareTheOutlinesOfOneSize) {
+  // Up to 256 a text has outlines of its own height; taller ones scale up those of 256, so
+  // their outline precision and vertex count stay those of a 256-unit text.
+  const double heights[] = {100, 256, 300, 1e6};
+  std::vector<DXFEntity> texts;
+  for (const double height : heights)
+    texts.push_back(DXFText{"Tall", {0, 0, 0}, height, 0});
+  const auto scene = build(documentOf(texts));
+  const auto& nodes = children(*scene);
+  ASSERT_EQ(kinds(*scene),
+            (std::vector<std::string>{"text", "text", "text", "text", "camera", "light"}));
+  EXPECT_NE(nodes[0]->geometry(), nodes[1]->geometry());
+  EXPECT_EQ(nodes[1]->geometry(), nodes[2]->geometry());
+  EXPECT_EQ(nodes[1]->geometry(), nodes[3]->geometry());
+  const float width256 = nodes[1]->geometry()->boundingBox().max.x;
+  for (std::size_t i = 0; i < std::size(heights); ++i) {
+    SCOPED_TRACE(heights[i]);
+    const Node& node = *nodes[i];
+    const float drawnWidth = node.geometry()->boundingBox().max.x * node.scale().x;
+    EXPECT_NEAR(drawnWidth / (0.06f * width256), heights[i] / 256, 0.02 * heights[i] / 256);
+  }
+}
+
+TEST(DXFSceneBuilderTest, TextOutlinesHaveAVertexBudget) {
+  const auto vertices = [](const char* text) {
+    return vertexCount(*children(*build(documentOf({DXFText{text, {0, 0, 0}, 1, 0}})))[0]);
+  };
+  DXFSceneBuilder::Limits limits;
+  limits.labelVertices = static_cast<std::size_t>(vertices("first") + vertices("second") - 1);
+  // The second text does not fit; after it no new outlines are made, though repeats of the
+  // ones made are still drawn.
+  const auto scene =
+      build(documentOf({DXFText{"first", {0, 0, 0}, 1, 0}, DXFText{"second", {0, 0, 0}, 1, 0},
+                        DXFText{"i", {0, 0, 0}, 1, 0}, DXFText{"first", {5, 5, 0}, 1, 0}}),
+            limits);
+  const auto& nodes = children(*scene);
+  ASSERT_EQ(kinds(*scene), (std::vector<std::string>{"text", "text", "camera", "light"}));
+  EXPECT_EQ(nodes[0]->geometry(), nodes[1]->geometry());
+  EXPECT_EQ(nodes[1]->position(), scene::Vec3(5, 5, 0));
+}
+
 TEST(DXFSceneBuilderTest, SplinesShareTheDrawingsWorkBudget) {
   DXFSpline bezier;
   bezier.controlPoints = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
