@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <string_view>
@@ -40,18 +41,34 @@ std::shared_ptr<scene::Material> constantMaterial(const Color& color) {
 constexpr double kLabelOutlineSize = 256;
 constexpr double kLabelFlatness = 0.2;
 
-scene::Vec3 toVec3(const DXFPoint3D& p) {
-  return {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
+// Coordinates stay within this of the origin in the scene, so that every float the scene and
+// the renderer compute from them (squared lengths included) is finite.
+constexpr double kLargestSceneCoordinate = 0x1p60;
+
+// 1, or the power of two (exact in every product) that brings the drawing's box within
+// kLargestSceneCoordinate of the origin.
+double drawingScale(const std::optional<DXFBounds>& bounds) {
+  if (!bounds) return 1;
+  const double reach =
+      std::max({std::abs(bounds->min.x), std::abs(bounds->min.y), std::abs(bounds->min.z),
+                std::abs(bounds->max.x), std::abs(bounds->max.y), std::abs(bounds->max.z)});
+  if (!(reach > kLargestSceneCoordinate)) return 1;
+  int exponent = 0;
+  // A circle of huge radius can reach beyond the largest double.
+  std::frexp(std::min(reach, std::numeric_limits<double>::max()), &exponent);  // < 2^exponent
+  return std::ldexp(1.0, std::ilogb(kLargestSceneCoordinate) - exponent);
 }
 
 // One scene build: the shared resources and what is left of the limits.
 class Build {
  public:
-  Build(scene::Scene& scene, const ModelColors& colors, const DXFSceneBuilder::Limits& limits)
+  Build(scene::Scene& scene, const ModelColors& colors, const DXFSceneBuilder::Limits& limits,
+        double scale)
       : scene_(scene),
         limits_(limits),
+        scale_(scale),
         lineMaterial_(constantMaterial(colors.lightWireframe)),
-        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices),
+        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices, scale),
         splineBudget_{limits.splineWork} {}
 
   void addEntityGeometry(const DXFDocument& document) {
@@ -69,6 +86,13 @@ class Build {
   void addCameraAndLight(const DXFBounds& bounds);
 
  private:
+  scene::Vec3 toVec3(const DXFPoint3D& p) const {
+    return {toFloat(p.x * scale_), toFloat(p.y * scale_), toFloat(p.z * scale_)};
+  }
+  void setSize(scene::Node& node, double size) const {
+    node.setScale(scene::Vec3(static_cast<float>(size * scale_)));
+  }
+
   std::size_t remainingVertices() const {
     return limits_.sceneVertices > usedVertices_ ? limits_.sceneVertices - usedVertices_ : 0;
   }
@@ -83,6 +107,7 @@ class Build {
 
   scene::Scene& scene_;
   const DXFSceneBuilder::Limits& limits_;
+  double scale_;  // scene units per drawing unit
   std::shared_ptr<scene::Material> lineMaterial_;
   dxf::LineBatches lines_;
   DXFSplineBudget splineBudget_;
@@ -164,6 +189,7 @@ void Build::addPointMarker(const DXFPoint3D& position) {
   auto node = scene::Node::make(sphere_);
   node->setName("DXFPoint");
   node->setPosition(toVec3(position));
+  setSize(*node, 1);
   scene_.rootNode()->addChildNode(std::move(node));
 }
 
@@ -228,13 +254,21 @@ void Build::addTextLabels(const DXFDocument& document) {
     }
     auto node = scene::Node::make(geometry);
     node->setPosition(toVec3(text->position));
-    node->setScale(scene::Vec3(static_cast<float>(0.06 * fontSize / outlineSize)));
+    setSize(*node, 0.06 * fontSize / outlineSize);
     node->setEulerAngles({0.0f, 0.0f, toFloat(text->rotationDegrees * std::numbers::pi / 180.0)});
     scene_.rootNode()->addChildNode(std::move(node));
   }
 }
 
-void Build::addCameraAndLight(const DXFBounds& bounds) {
+void Build::addCameraAndLight(const DXFBounds& drawingBounds) {
+  // Within reach of the origin already, except the infinities of an overflowing box.
+  const auto fit = [&](const DXFPoint3D& p) {
+    const auto one = [&](double v) {
+      return std::clamp(v * scale_, -kLargestSceneCoordinate, kLargestSceneCoordinate);
+    };
+    return DXFPoint3D{one(p.x), one(p.y), one(p.z)};
+  };
+  const DXFBounds bounds{fit(drawingBounds.min), fit(drawingBounds.max)};
   const double width = bounds.max.x - bounds.min.x;
   const double height = bounds.max.y - bounds.min.y;
   const double e = std::max({width, height, 1.0});
@@ -246,7 +280,7 @@ void Build::addCameraAndLight(const DXFBounds& bounds) {
   auto cameraNode = scene::Node::make();
   cameraNode->setCamera(std::move(camera));
   const DXFPoint3D c = bounds.center();
-  cameraNode->setPosition(toVec3({c.x, c.y, c.z + 2 * e}));
+  cameraNode->setPosition({toFloat(c.x), toFloat(c.y), toFloat(c.z + 2 * e)});
   cameraNode->setEulerAngles({0.0f, 0.0f, 0.0f});
   scene_.rootNode()->addChildNode(std::move(cameraNode));
 
@@ -266,10 +300,11 @@ std::shared_ptr<scene::Scene> DXFSceneBuilder::makeDXFScene(const DXFDocument& f
                                                             const ModelColors& colors,
                                                             const Limits& limits) {
   auto scene = scene::Scene::make();
-  Build build(*scene, colors, limits);
+  const auto bounds = from.bounds();
+  Build build(*scene, colors, limits, drawingScale(bounds));
   build.addEntityGeometry(from);
   build.addTextLabels(from);
-  if (const auto bounds = from.bounds()) build.addCameraAndLight(*bounds);
+  if (bounds) build.addCameraAndLight(*bounds);
   return scene;
 }
 

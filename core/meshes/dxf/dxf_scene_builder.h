@@ -14,6 +14,9 @@
 //     rotation, its font size the text height (at least 1). Texts taller than 256 share the
 //     outlines of size 256, their node scaled up by height / 256;
 //   - with bounds only: the camera node, then the ambient light node.
+// A drawing whose box reaches beyond 2^60 from the origin is scaled down as a whole by a
+// power of two (vertices, positions, node scales and camera alike), so that every value in
+// the scene is a finite float.
 // The scene view recolours "DXFGeometry" and "DXFPoint" nodes; texts keep their yellow.
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -289,6 +290,50 @@ TEST(DXFSceneBuilderTest, HugeCoordinatesStayBounded) {
   EXPECT_EQ(vertexCount(*nodes[0]), 2 + 73 + 73);
   const auto box = scene->rootNode()->boundingBox();
   EXPECT_TRUE(std::isfinite(box.min.x) && std::isfinite(box.max.y));
+}
+
+TEST(DXFSceneBuilderTest, HugeDrawingsAreScaledIntoTheFloatRange) {
+  struct Case {
+    const char* name;
+    std::vector<DXFEntity> entities;
+    double scale;  // scene units per drawing unit
+  };
+  const Case cases[] = {
+      {"within 2^60 of the origin", {line(0, 0, 0x1p60, 0x1p59)}, 1},
+      {"a line across the doubles", {line(-1e308, -1e308, 1e308, 1e308)}, 0x1p-964},
+      {"a circle of radius 1e308", {DXFCircle{{0, 0, 0}, 1e308, "BYLAYER"}}, 0x1p-964},
+      {"far from the origin, with a point and a text",
+       {line(1e30, 1e30, 2e30, 1.5e30), DXFPoint{{1.5e30, 1.2e30, 0}},
+        DXFText{"far", {1e30, 1e30, 0}, 2, 0}},
+       0x1p-41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scene = build(documentOf(c.entities));
+    const auto& nodes = children(*scene);
+    ASSERT_GE(nodes.size(), 3u);
+    const auto lines = nodes[0]->geometry()->boundingBox();
+    ASSERT_TRUE(lines.valid);
+    const Node& cameraNode = *nodes[nodes.size() - 2];
+    ASSERT_TRUE(cameraNode.camera());
+    const auto& camera = *cameraNode.camera();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_TRUE(std::isfinite(lines.min[axis]) && std::isfinite(lines.max[axis]));
+      EXPECT_TRUE(std::isfinite(cameraNode.position()[axis]));
+    }
+    EXPECT_TRUE(std::isfinite(camera.orthographicScale) && std::isfinite(camera.zFar));
+    // The camera frames the line work as it would at any size: centred, showing 1 / 0.7 of
+    // the larger side.
+    const auto extent = lines.extent();
+    const double side = std::max(extent.x, extent.y);
+    EXPECT_NEAR(side * 0.7 / camera.orthographicScale, 1, 1e-6);
+    EXPECT_NEAR(cameraNode.position().x, lines.center().x, 1e-6 * side);
+    EXPECT_NEAR(cameraNode.position().y, lines.center().y, 1e-6 * side);
+    for (std::size_t i = 1; i + 2 < nodes.size(); ++i) {
+      const bool isText = nodes[i]->name().empty();
+      EXPECT_FLOAT_EQ(nodes[i]->scale().x, static_cast<float>((isText ? 0.06 : 1) * c.scale));
+    }
+  }
 }
 
 }  // namespace
