@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <tuple>
 #include <utility>
+
+#include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 
 namespace vf::io {
 namespace {
@@ -74,6 +79,52 @@ std::pair<int, std::uint64_t> openRegularFile(const std::filesystem::path& path)
   return {guard.release(), size};
 }
 
+// Reads into `out` from `offset` until it is full or the file ends; answers the bytes read.
+std::size_t readFully(const std::filesystem::path& path, int fd, std::uint64_t offset,
+                      std::span<std::byte> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const std::size_t chunk = std::min<std::size_t>(out.size() - filled, std::size_t{1} << 30);
+    const ssize_t got =
+        ::pread(fd, out.data() + filled, chunk, static_cast<off_t>(offset + filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      throw FileReadError(Kind::readFailed, path, error);
+    }
+    if (got == 0) break;  // the file shrank while it was read
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
+// Big files are read in blocks on the pool: copying from the page cache into fresh memory
+// goes at one thread's pace otherwise.
+constexpr std::size_t kParallelReadBlock = std::size_t{4} << 20;
+
+std::vector<std::byte> readWhole(const std::filesystem::path& path, int fd, std::uint64_t size) {
+  std::vector<std::byte> bytes = concurrency::makeZeroedBytes(static_cast<std::size_t>(size));
+  const std::size_t blocks = (bytes.size() + kParallelReadBlock - 1) / kParallelReadBlock;
+  if (blocks <= 1) {
+    bytes.resize(readFully(path, fd, 0, bytes));
+    return bytes;
+  }
+  // A file that shrinks gives the bytes before the first block that came back short.
+  std::atomic<std::size_t> length = bytes.size();
+  concurrency::parallelFor(blocks, [&](std::size_t block) {
+    const std::size_t begin = block * kParallelReadBlock;
+    const std::size_t wanted = std::min(kParallelReadBlock, bytes.size() - begin);
+    const std::size_t got = readFully(path, fd, begin, std::span(bytes).subspan(begin, wanted));
+    if (got < wanted) {
+      std::size_t shortest = length.load();
+      while (begin + got < shortest && !length.compare_exchange_weak(shortest, begin + got)) {
+      }
+    }
+  });
+  bytes.resize(length.load());
+  return bytes;
+}
+
 std::vector<std::byte> readAtMost(const std::filesystem::path& path, int fd, std::uint64_t count) {
   std::vector<std::byte> bytes(static_cast<std::size_t>(count));
   std::size_t filled = 0;
@@ -98,6 +149,18 @@ std::string fileName(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+RegularFile::RegularFile(const std::filesystem::path& path) : path_(path) {
+  std::tie(fd_, size_) = openRegularFile(path);
+}
+
+RegularFile::~RegularFile() {
+  ::close(fd_);
+}
+
+std::size_t RegularFile::readAt(std::uint64_t offset, std::span<std::byte> out) const {
+  return readFully(path_, fd_, offset, out);
+}
 
 FileReadError::FileReadError(Kind kind, std::filesystem::path path, int systemError)
     : kind_(kind), path_(std::move(path)), systemError_(systemError) {}
@@ -136,7 +199,7 @@ std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::u
   if (size > maxBytes || size > std::numeric_limits<std::size_t>::max()) {
     throw FileReadError(Kind::tooLarge, path);
   }
-  return readAtMost(path, fd, size);
+  return readWhole(path, fd, size);
 }
 
 std::vector<std::byte> readRegularFilePrefix(const std::filesystem::path& path,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,31 @@ class FileReadError : public Error {
   Kind kind_;
   std::filesystem::path path_;
   int systemError_;
+};
+
+// An open regular file, for readers that take it in blocks, several threads at once if they
+// like. Opening makes the same checks as readRegularFile.
+class RegularFile {
+ public:
+  // Throws FileReadError: notFound, permissionDenied, notRegularFile or readFailed.
+  explicit RegularFile(const std::filesystem::path& path);
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  ~RegularFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  // The size when opened.
+  std::uint64_t size() const { return size_; }
+
+  // Reads out.size() bytes from `offset` on and answers how many it read: fewer only where the
+  // file ends, as one that shrank since it was opened does. Thread-safe. Throws
+  // FileReadError.readFailed.
+  std::size_t readAt(std::uint64_t offset, std::span<std::byte> out) const;
+
+ private:
+  std::filesystem::path path_;
+  int fd_;
+  std::uint64_t size_;
 };
 
 // The whole file. Throws FileReadError: notFound, permissionDenied, notRegularFile (folders,

@@ -141,6 +141,32 @@ TEST_F(ReadRegularFile, PrefixReadsTheFirstBytesOnly) {
   EXPECT_TRUE(readRegularFilePrefix(path, 0).empty());
 }
 
+TEST_F(ReadRegularFile, BigFilesReadWholeInBlocks) {
+  // Several read blocks and a partial last one: every byte lands where it belongs.
+  std::string content((std::size_t{9} << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const fs::path path = write("big.stl", content);
+  EXPECT_TRUE(asText(readRegularFile(path, content.size())) == content);
+}
+
+TEST_F(ReadRegularFile, OpenFileReadsBlocksUpToItsCurrentEnd) {
+  const fs::path path = write("model.stl", "0123456789");
+  const RegularFile file(path);
+  EXPECT_EQ(file.size(), 10u);
+  std::vector<std::byte> block(4);
+  EXPECT_EQ(file.readAt(3, block), 4u);
+  EXPECT_EQ(asText(block), "3456");
+  EXPECT_EQ(file.readAt(8, block), 2u);  // past the end: only what is there
+  EXPECT_EQ(file.readAt(20, block), 0u);
+  // Cut short by another program after the open, it answers short reads, not stale bytes.
+  fs::resize_file(path, 5);
+  EXPECT_EQ(file.size(), 10u);
+  EXPECT_EQ(file.readAt(3, block), 2u);
+  EXPECT_EQ(failureOf([&] { RegularFile missing(dir_ / "absent.stl"); }), Kind::notFound);
+  EXPECT_EQ(failureOf([&] { RegularFile folder(dir_); }), Kind::notRegularFile);
+}
+
 TEST(FileReadError, UserFacingMessagesNameTheFile) {
   struct Case {
     Kind kind;
