@@ -1,5 +1,8 @@
 #include "platform/asset/mesh_asset.h"
 
+#include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -63,11 +66,22 @@ std::optional<std::uint32_t> largestIndex(IndexType type, const std::byte* data,
 
 template <typename Index>
 void storeSequence(std::size_t count, ByteBuffer& bytes) {
-  bytes.resize(count * sizeof(Index));
-  std::byte* out = bytes.data();
-  for (std::size_t i = 0; i < count; ++i, out += sizeof(Index)) {
-    const auto index = static_cast<Index>(i);
-    std::memcpy(out, &index, sizeof(Index));
+  bytes = concurrency::makeZeroedBytes(count * sizeof(Index));
+  // A million-triangle STL has three million indices: written in parallel blocks.
+  constexpr std::size_t block = std::size_t{1} << 18;
+  const auto fill = [&](std::size_t b) {
+    const std::size_t end = std::min(count, (b + 1) * block);
+    std::byte* out = bytes.data() + b * block * sizeof(Index);
+    for (std::size_t i = b * block; i < end; ++i, out += sizeof(Index)) {
+      const auto index = static_cast<Index>(i);
+      std::memcpy(out, &index, sizeof(Index));
+    }
+  };
+  const std::size_t blocks = (count + block - 1) / block;
+  if (blocks > 1) {
+    concurrency::parallelFor(blocks, fill);
+  } else if (blocks == 1) {
+    fill(0);
   }
 }
 
