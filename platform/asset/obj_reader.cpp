@@ -1,39 +1,27 @@
-// The OBJ reader drives tinyobjloader's streaming (callback) interface: it tokenises lines and
-// numbers, and this file resolves indices, checks them and builds the meshes. The streaming
-// interface is used rather than ObjReader because ObjReader copies the text twice, rejects a
-// whole file for one face with index 0, and ear-clips polygons in quadratic time (a single
-// face of a few hundred thousand corners takes minutes); here polygons are triangulated by
-// triangulatePolygon. No material reader is passed, so "mtllib" lines are skipped unopened.
+// The OBJ reader: the tokeniser (detail/obj_statements.h) turns the text into statements, in
+// parts read in parallel, exactly as tinyobjloader's streaming reader would report them; this
+// file replays them in order, resolves indices, checks them and builds the meshes. Material
+// libraries are never opened. A face with index 0 leaves out that face alone, and polygons are
+// triangulated by triangulatePolygon, in time linear in the file however they are shaped.
 #include "platform/asset/obj_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <istream>
-#include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <tiny_obj_loader.h>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/asset/detail/obj_statements.h"
 #include "platform/asset/detail/polygon_triangulation.h"
 
 namespace vf::asset {
 
 namespace {
-
-// Reads the caller's bytes in place; tinyobjloader only ever gets characters from it.
-class ReadOnlyBuffer : public std::streambuf {
- public:
-  explicit ReadOnlyBuffer(std::string_view text) {
-    char* begin = const_cast<char*>(text.data());
-    setg(begin, begin, begin + text.size());
-  }
-};
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -127,11 +115,10 @@ class CornerTable {
 
 class OBJBuilder {
  public:
-  void vertex(float x, float y, float z) { positions_.emplace_back(x, y, z); }
-  void normal(float x, float y, float z) { normals_.emplace_back(x, y, z); }
-  void texcoord(float u, float v) { texcoords_.emplace_back(u, v); }
+  // Takes the statements of the next part of the file, in order.
+  void replay(const detail::OBJStatements& part);
 
-  void face(const tinyobj::index_t* indices, int count);
+  void face(const detail::OBJCorner* indices, std::uint32_t count);
 
   void useMaterial(std::string_view name) {
     material_ = trimmed(name);
@@ -178,13 +165,52 @@ class OBJBuilder {
   MeshAsset asset_;
 };
 
-void OBJBuilder::face(const tinyobj::index_t* indices, int count) {
+void OBJBuilder::replay(const detail::OBJStatements& part) {
+  using Kind = detail::OBJStatements::Kind;
+  std::size_t positions = 0, normals = 0, texcoords = 0, faces = 0, corners = 0;
+  const auto append = [](auto& list, const auto& from, std::size_t& at, std::size_t count) {
+    list.insert(list.end(), from.begin() + static_cast<std::ptrdiff_t>(at),
+                from.begin() + static_cast<std::ptrdiff_t>(at + count));
+    at += count;
+  };
+  for (const auto& run : part.runs) {
+    switch (run.kind) {
+      case Kind::position:
+        append(positions_, part.positions, positions, run.count);
+        break;
+      case Kind::normal:
+        append(normals_, part.normals, normals, run.count);
+        break;
+      case Kind::texcoord:
+        append(texcoords_, part.texcoords, texcoords, run.count);
+        break;
+      case Kind::face:
+        for (std::uint32_t i = 0; i < run.count; ++i) {
+          const std::uint32_t size = part.faceSizes[faces++];
+          face(part.corners.data() + corners, size);
+          corners += size;
+        }
+        break;
+      case Kind::object:
+        startShape(trimmed(part.names[run.count]));
+        break;
+      case Kind::group:
+        startShape(part.names[run.count]);
+        break;
+      case Kind::material:
+        useMaterial(part.names[run.count]);
+        break;
+    }
+  }
+}
+
+void OBJBuilder::face(const detail::OBJCorner* indices, std::uint32_t count) {
   polygon_.clear();
   polygonPositions_.clear();
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t v = resolveIndex(indices[i].vertex_index, positions_.size());
-    std::int64_t t = resolveIndex(indices[i].texcoord_index, texcoords_.size());
-    std::int64_t n = resolveIndex(indices[i].normal_index, normals_.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::int64_t v = resolveIndex(indices[i].v, positions_.size());
+    std::int64_t t = resolveIndex(indices[i].t, texcoords_.size());
+    std::int64_t n = resolveIndex(indices[i].n, normals_.size());
     if (v < 0 || t == invalid || n == invalid) {
       ++outOfRangeFaces_;
       return;
@@ -330,45 +356,15 @@ MeshAsset OBJBuilder::finish() {
   return std::move(asset_);
 }
 
-tinyobj::callback_t callbacks() {
-  tinyobj::callback_t cb;
-  cb.vertex_cb = [](void* data, float x, float y, float z, float) {
-    static_cast<OBJBuilder*>(data)->vertex(x, y, z);
-  };
-  cb.normal_cb = [](void* data, float x, float y, float z) {
-    static_cast<OBJBuilder*>(data)->normal(x, y, z);
-  };
-  cb.texcoord_cb = [](void* data, float u, float v, float) {
-    static_cast<OBJBuilder*>(data)->texcoord(u, v);
-  };
-  cb.index_cb = [](void* data, tinyobj::index_t* indices, int count) {
-    static_cast<OBJBuilder*>(data)->face(indices, count);
-  };
-  cb.usemtl_cb = [](void* data, const char* name, int) {
-    static_cast<OBJBuilder*>(data)->useMaterial(name);
-  };
-  cb.group_cb = [](void* data, const char** names, int count) {
-    std::string joined;
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) joined += ' ';
-      joined += names[i];
-    }
-    static_cast<OBJBuilder*>(data)->startShape(std::move(joined));
-  };
-  cb.object_cb = [](void* data, const char* name) {
-    static_cast<OBJBuilder*>(data)->startShape(trimmed(name));
-  };
-  return cb;
-}
-
 }  // namespace
 
 MeshAsset readOBJ(std::string_view text) {
+  std::vector<detail::OBJStatements> parts = detail::parseOBJStatements(text);
   OBJBuilder builder;
-  ReadOnlyBuffer buffer(text);
-  std::istream stream(&buffer);
-  std::string warnings, errors;
-  tinyobj::LoadObjWithCallback(stream, callbacks(), &builder, nullptr, &warnings, &errors);
+  for (auto& part : parts) {
+    builder.replay(part);
+    part = {};  // what has been replayed is let go at once
+  }
   return builder.finish();
 }
 

@@ -109,6 +109,32 @@ TEST(OBJReader, ResolvesRelativeIndicesAgainstTheListSoFar) {
                          {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 5}}));
 }
 
+TEST(OBJReader, RelativeIndicesReachAcrossTheTextsParts) {
+  // A few megabytes are read in parts on several threads; each face names the three vertices
+  // before it, and the last line has no line end.
+  std::string text;
+  int triangles = 0;
+  for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+    text += "v " + std::to_string(i) + " 0 0\r\n";
+    if (i % 3 == 2) {
+      text += "f -3 -2 -1\r\n";
+      ++triangles;
+    }
+  }
+  text += "v 0 1 0\nv 1 1 0\nv 2 1 0\nf -1 -2 -3";
+  const MeshAsset asset = readOBJ(text);
+  const Mesh& mesh = *asset.objects.at(0).mesh;
+  const auto positions = positionsOf(mesh);
+  const auto indices = triangleIndices(mesh);
+  ASSERT_EQ(indices.size(), 3u * (triangles + 1));
+  for (int t = 0; t < triangles; ++t) {
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(positions[indices[3 * t + k]].x, static_cast<float>(3 * t + k)) << t;
+  }
+  EXPECT_EQ(positions[indices.back()], glm::vec3(0, 1, 0));
+  EXPECT_TRUE(asset.warnings.empty());
+}
+
 TEST(OBJReader, FacesWithIndicesOutsideTheirListsAreLeftOut) {
   const std::string attributes = square + "vt 0 0\nvn 0 0 1\n";
   struct Case {
