@@ -76,6 +76,26 @@ class Cursor {
   const char* end_;
 };
 
+// std::pow(base, exponent) for base 5 or 10, the libm call tinyobjloader makes; the powers
+// numbers use most are looked up, computed once by that same call.
+double powerOf(int base, std::int64_t exponent) {
+  constexpr std::int64_t tabled = 64;
+  struct Table {
+    double of[2][2 * tabled + 1];
+    Table() {
+      // Through a volatile, so that the compiler cannot fold the calls at compile time.
+      volatile double bases[2] = {5.0, 10.0};
+      for (int b = 0; b < 2; ++b) {
+        for (std::int64_t e = -tabled; e <= tabled; ++e)
+          of[b][e + tabled] = std::pow(bases[b], static_cast<double>(e));
+      }
+    }
+  };
+  static const Table table;
+  if (exponent >= -tabled && exponent <= tabled) return table.of[base == 10][exponent + tabled];
+  return std::pow(static_cast<double>(base), static_cast<double>(exponent));
+}
+
 // tinyobjloader's number parser over [s, end): the mantissa summed digit by digit in double,
 // decimals through a table of powers of ten, the exponent applied as ldexp(m · 5^e, e). Its
 // results differ from correct rounding in the last bits now and then, and are reproduced
@@ -112,8 +132,8 @@ bool parseNumber(const char* s, const char* end, double& result) {
     if (*at == '.') {
       ++at;
       for (std::int64_t read = 1; digitAt(at); ++at, ++read) {
-        mantissa += static_cast<int>(*at - '0') *
-                    (read < 8 ? powersOfTen[read] : std::pow(10.0, static_cast<double>(-read)));
+        mantissa +=
+            static_cast<int>(*at - '0') * (read < 8 ? powersOfTen[read] : powerOf(10, -read));
       }
       exponentNext = at != end && (*at == 'e' || *at == 'E');
     } else {
@@ -138,7 +158,7 @@ bool parseNumber(const char* s, const char* end, double& result) {
     }
   }
   result = (sign == '+' ? 1 : -1) *
-           (exponent ? std::ldexp(mantissa * std::pow(5.0, exponent), exponent) : mantissa);
+           (exponent ? std::ldexp(mantissa * powerOf(5, exponent), exponent) : mantissa);
   return true;
 }
 
