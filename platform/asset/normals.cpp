@@ -18,6 +18,7 @@
 
 #include "platform/asset/detail/unit_vector.h"
 #include "platform/asset/mesh_asset.h"
+#include "platform/concurrency/background_pool.h"
 
 namespace vf::asset {
 
@@ -45,26 +46,75 @@ std::vector<glm::vec3> readPositions(const VertexAttributeData& data, std::size_
   return positions;
 }
 
+// The indices of a submesh, widened.
+std::vector<std::uint32_t> indicesOf(const Submesh& submesh) {
+  std::vector<std::uint32_t> indices(submesh.indexCount());
+  const std::byte* data = submesh.indexData().data();
+  const auto widen = [&](auto index) {
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      std::memcpy(&index, data + i * sizeof index, sizeof index);
+      indices[i] = index;
+    }
+  };
+  switch (submesh.indexType()) {
+    case IndexType::uint8:
+      widen(std::uint8_t{});
+      break;
+    case IndexType::uint16:
+      widen(std::uint16_t{});
+      break;
+    case IndexType::uint32:
+      widen(std::uint32_t{});
+      break;
+  }
+  return indices;
+}
+
 std::vector<Triangle> collectTriangles(const Mesh& mesh) {
   std::vector<Triangle> triangles;
   const auto& submeshes = mesh.submeshes();
+  std::size_t count = 0;
+  for (const Submesh& submesh : submeshes) {
+    if (submesh.geometryType() == GeometryType::triangles) count += submesh.indexCount() / 3;
+    if (submesh.geometryType() == GeometryType::triangleStrips && submesh.indexCount() >= 3) {
+      count += submesh.indexCount() - 2;
+    }
+  }
+  triangles.reserve(count);
   for (std::uint32_t s = 0; s < submeshes.size(); ++s) {
     const Submesh& submesh = submeshes[s];
-    const std::size_t count = submesh.indexCount();
+    if (submesh.geometryType() != GeometryType::triangles &&
+        submesh.geometryType() != GeometryType::triangleStrips) {
+      continue;
+    }
+    const std::vector<std::uint32_t> index = indicesOf(submesh);
+    const std::size_t n = index.size();
     if (submesh.geometryType() == GeometryType::triangles) {
-      for (std::size_t i = 0; i + 3 <= count; i += 3) {
-        triangles.push_back(
-            {{submesh.index(i), submesh.index(i + 1), submesh.index(i + 2)}, s, i, true});
+      for (std::size_t i = 0; i + 3 <= n; i += 3) {
+        triangles.push_back({{index[i], index[i + 1], index[i + 2]}, s, i, true});
       }
-    } else if (submesh.geometryType() == GeometryType::triangleStrips) {
-      for (std::size_t i = 0; i + 3 <= count; ++i) {
-        std::uint32_t a = submesh.index(i), b = submesh.index(i + 1), c = submesh.index(i + 2);
+    } else {
+      for (std::size_t i = 0; i + 3 <= n; ++i) {
+        std::uint32_t a = index[i], b = index[i + 1], c = index[i + 2];
         if (i % 2 == 1) std::swap(a, b);
         triangles.push_back({{a, b, c}, s, i, false});
       }
     }
   }
   return triangles;
+}
+
+// Runs body(begin, end) over [0, count) in blocks on the pool, or at once when small.
+template <typename Body>
+void inBlocks(std::size_t count, const Body& body) {
+  constexpr std::size_t block = std::size_t{1} << 15;
+  const std::size_t blocks = (count + block - 1) / block;
+  if (blocks <= 1) {
+    body(std::size_t{0}, count);
+    return;
+  }
+  concurrency::parallelFor(
+      blocks, [&](std::size_t b) { body(b * block, std::min(count, (b + 1) * block)); });
 }
 
 std::uint32_t canonicalBits(float value) {
@@ -120,16 +170,19 @@ struct Faces {
 
 Faces faceNormals(const std::vector<Triangle>& triangles, const std::vector<glm::vec3>& positions) {
   Faces faces;
-  faces.weighted.reserve(triangles.size());
-  faces.unit.reserve(triangles.size());
-  for (const auto& t : triangles) {
-    glm::dvec3 n = detail::weightedNormal(positions[t.vertex[0]], positions[t.vertex[1]],
-                                          positions[t.vertex[2]]);
-    const auto unit = detail::unitVector(n);
-    if (!unit) n = glm::dvec3(0.0);
-    faces.weighted.push_back(n);
-    faces.unit.push_back(unit.value_or(glm::vec3(0.0f)));
-  }
+  faces.weighted.resize(triangles.size());
+  faces.unit.resize(triangles.size());
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      const Triangle& t = triangles[f];
+      glm::dvec3 n = detail::weightedNormal(positions[t.vertex[0]], positions[t.vertex[1]],
+                                            positions[t.vertex[2]]);
+      const auto unit = detail::unitVector(n);
+      if (!unit) n = glm::dvec3(0.0);
+      faces.weighted[f] = n;
+      faces.unit[f] = unit.value_or(glm::vec3(0.0f));
+    }
+  });
   return faces;
 }
 
@@ -198,12 +251,38 @@ Clusters cluster(std::span<const std::uint32_t> around, const Faces& faces, floa
   return clusters;
 }
 
+// The normal of any corner, from faces, incidence and what is worked out once per position:
+// the groups of faces around busy positions and the sum of all faces around each position (for
+// degenerate faces). Read-only once made, so corners can be computed on any thread.
 class CornerNormals {
  public:
-  CornerNormals(const Faces& faces, const Incidence& incidence, float threshold)
-      : faces_(faces), incidence_(incidence), threshold_(threshold) {}
+  CornerNormals(const Faces& faces, const Incidence& incidence, std::size_t idCount,
+                float threshold)
+      : faces_(faces), incidence_(incidence), threshold_(threshold) {
+    aroundSums_.resize(idCount);
+    clusterOf_.assign(idCount, UINT32_MAX);
+    std::vector<std::uint32_t> busy;
+    for (std::uint32_t id = 0; id < idCount; ++id) {
+      if (incidence.around(id).size() > exactValenceLimit) {
+        clusterOf_[id] = static_cast<std::uint32_t>(busy.size());
+        busy.push_back(id);
+      }
+    }
+    clusters_.resize(busy.size());
+    concurrency::parallelFor(busy.size(), [&](std::size_t i) {
+      clusters_[i] = cluster(incidence.around(busy[i]), faces, threshold);
+    });
+    inBlocks(idCount, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t id = begin; id < end; ++id) {
+        glm::dvec3 sum(0.0);
+        for (std::uint32_t other : incidence.around(static_cast<std::uint32_t>(id)))
+          sum += faces.weighted[other];
+        aroundSums_[id] = sum;
+      }
+    });
+  }
 
-  glm::vec3 operator()(std::uint32_t face, std::uint32_t positionId) {
+  glm::vec3 operator()(std::uint32_t face, std::uint32_t positionId) const {
     const auto around = incidence_.around(positionId);
     const glm::vec3& own = faces_.unit[face];
     glm::dvec3 sum(0.0);
@@ -214,7 +293,7 @@ class CornerNormals {
         }
       }
     } else {
-      const Clusters& clusters = clustersAt(positionId, around);
+      const Clusters& clusters = clusters_[clusterOf_[positionId]];
       const auto found = clusters.ofFace.find(face);
       const std::size_t home = found != clusters.ofFace.end() ? found->second : SIZE_MAX;
       for (std::size_t c = 0; c < clusters.leader.size(); ++c) {
@@ -223,36 +302,18 @@ class CornerNormals {
     }
     if (auto unit = detail::unitVector(sum)) return *unit;
     // A degenerate face: take its surroundings, then anything usable.
-    if (auto unit = detail::unitVector(aroundSum(positionId, around))) return *unit;
+    if (auto unit = detail::unitVector(aroundSums_[positionId])) return *unit;
     if (own != glm::vec3(0.0f)) return own;
     return {0.0f, 0.0f, 1.0f};
   }
 
  private:
-  const glm::dvec3& aroundSum(std::uint32_t positionId, std::span<const std::uint32_t> around) {
-    auto found = aroundSums_.find(positionId);
-    if (found == aroundSums_.end()) {
-      glm::dvec3 sum(0.0);
-      for (std::uint32_t other : around)
-        sum += faces_.weighted[other];
-      found = aroundSums_.emplace(positionId, sum).first;
-    }
-    return found->second;
-  }
-
-  const Clusters& clustersAt(std::uint32_t positionId, std::span<const std::uint32_t> around) {
-    auto found = clusters_.find(positionId);
-    if (found == clusters_.end()) {
-      found = clusters_.emplace(positionId, cluster(around, faces_, threshold_)).first;
-    }
-    return found->second;
-  }
-
   const Faces& faces_;
   const Incidence& incidence_;
   float threshold_;
-  std::unordered_map<std::uint32_t, Clusters> clusters_;
-  std::unordered_map<std::uint32_t, glm::dvec3> aroundSums_;
+  std::vector<Clusters> clusters_;
+  std::vector<std::uint32_t> clusterOf_;  // per position id, UINT32_MAX when not busy
+  std::vector<glm::dvec3> aroundSums_;
 };
 
 struct SplitKey {
@@ -278,7 +339,16 @@ struct Split {
 };
 
 Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triangles,
-                    const std::vector<std::uint32_t>& ids, CornerNormals& cornerNormal) {
+                    const std::vector<std::uint32_t>& ids, const CornerNormals& cornerNormal) {
+  std::vector<glm::vec3> corners(triangles.size() * 3);
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (int k = 0; k < 3; ++k) {
+        corners[f * 3 + k] =
+            cornerNormal(static_cast<std::uint32_t>(f), ids[triangles[f].vertex[k]]);
+      }
+    }
+  });
   Split split;
   split.normals.assign(vertexCount, glm::vec3(0.0f, 0.0f, 1.0f));
   split.newIndex.resize(triangles.size() * 3);
@@ -287,7 +357,7 @@ Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triang
   for (std::uint32_t f = 0; f < triangles.size(); ++f) {
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t v = triangles[f].vertex[k];
-      const glm::vec3 normal = cornerNormal(f, ids[v]);
+      const glm::vec3& normal = corners[std::size_t{f} * 3 + k];
       std::uint32_t index = v;
       if (!assigned[v]) {
         assigned[v] = true;
@@ -332,9 +402,7 @@ std::vector<Submesh> rewriteSubmeshes(const Mesh& mesh, const std::vector<Triang
   for (std::size_t s = 0; s < old.size(); ++s) {
     if (old[s].geometryType() != GeometryType::triangles) continue;
     rewritten[s] = true;
-    indices[s].resize(old[s].indexCount());
-    for (std::size_t i = 0; i < old[s].indexCount(); ++i)
-      indices[s][i] = old[s].index(i);
+    indices[s] = indicesOf(old[s]);
   }
   for (std::size_t f = 0; f < triangles.size(); ++f) {
     if (!triangles[f].writable) continue;
@@ -370,7 +438,7 @@ void addNormals(Mesh& mesh, float creaseThreshold) {
   const std::vector<std::uint32_t> ids = weldPositions(positions, idCount);
   const Faces faces = faceNormals(triangles, positions);
   const Incidence around = incidence(triangles, ids, idCount);
-  CornerNormals cornerNormal(faces, around, creaseThreshold);
+  const CornerNormals cornerNormal(faces, around, idCount, creaseThreshold);
   const Split split = splitVertices(vertexCount, triangles, ids, cornerNormal);
 
   const std::size_t newVertexCount = split.normals.size();
