@@ -22,7 +22,7 @@ packages=(
   # desktop application
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev
   # running GUI tests headless and validating desktop files
-  xvfb xauth xfonts-base desktop-file-utils shared-mime-info
+  xvfb xauth xfonts-base desktop-file-utils shared-mime-info libglib2.0-bin
   # benchmark peers (benchmarks only; never linked into the deliverables)
   libassimp-dev lib3mf-dev libdxflib-dev
 )

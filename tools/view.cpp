@@ -13,6 +13,7 @@
 #include <QStyleFactory>
 #include <QWheelEvent>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
       script.drag = QPointF(*dx, *dy);
     } else if (argument == "--wheel" && hasValue) {
       const auto notches = number(argv[++i]);
-      if (!notches) return usage();
+      // Whole notches within what a person could turn; anything else is a typo.
+      if (!notches || !(std::abs(*notches) <= 1000)) return usage();
       script.wheelNotches = static_cast<int>(*notches);
     } else if (argument == "--preset" && hasValue) {
       script.preset = argv[++i];

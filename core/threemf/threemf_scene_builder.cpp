@@ -141,6 +141,12 @@ std::vector<ComponentBuildJob> makeJobs(const PackageContents& contents,
 
 }  // namespace
 
+namespace {
+// The scene of a package read into memory.
+SceneLoadResult buildScene(const threemf::PackageBytes& package, ColorMode colorMode,
+                           const ModelColors& colors);
+}  // namespace
+
 concurrency::Future<SceneLoadResult> ThreeMFSceneBuilder::loadScene(const Url& from,
                                                                     ColorMode colorMode,
                                                                     const ModelColors& colors) {
@@ -150,15 +156,24 @@ concurrency::Future<SceneLoadResult> ThreeMFSceneBuilder::loadScene(const Url& f
 
 SceneLoadResult ThreeMFSceneBuilder::loadSceneNow(const Url& from, ColorMode colorMode,
                                                   const ModelColors& colors) {
+  // The load's timing covers the read, so a file that can't be read still reports one.
+  const LoadEnding ending;
   auto bytes = std::make_shared<const std::vector<std::byte>>(
       io::readRegularFile(from.path(), kMaxFileBytes));
-  return loadScene(bytes, colorMode, colors);
+  return buildScene(bytes, colorMode, colors);
 }
 
 SceneLoadResult ThreeMFSceneBuilder::loadScene(
     const std::shared_ptr<const std::vector<std::byte>>& package, ColorMode colorMode,
     const ModelColors& colors) {
   const LoadEnding ending;
+  return buildScene(package, colorMode, colors);
+}
+
+namespace {
+
+SceneLoadResult buildScene(const threemf::PackageBytes& package, ColorMode colorMode,
+                           const ModelColors& colors) {
   PackageContents contents = loadContents(package);
 
   auto scene = scene::Scene::make();
@@ -217,5 +232,7 @@ SceneLoadResult ThreeMFSceneBuilder::loadScene(
   return {scene, std::make_shared<SceneColorController>(std::move(entries)),
           ModelFileInfo::threeMF(fileInfo(contents)), std::nullopt};
 }
+
+}  // namespace
 
 }  // namespace vf

@@ -39,6 +39,7 @@ Signposter::Interval::Interval(std::string prefix, std::string name, std::uint64
 
 Signposter::Interval::Interval(Interval&& other) noexcept
     : active_(std::exchange(other.active_, false)),
+      ended_(std::exchange(other.ended_, false)),
       prefix_(std::move(other.prefix_)),
       name_(std::move(other.name_)),
       id_(other.id_),
@@ -46,8 +47,9 @@ Signposter::Interval::Interval(Interval&& other) noexcept
 
 Signposter::Interval& Signposter::Interval::operator=(Interval&& other) noexcept {
   if (this != &other) {
-    end();
+    if (active_) end();
     active_ = std::exchange(other.active_, false);
+    ended_ = std::exchange(other.ended_, false);
     prefix_ = std::move(other.prefix_);
     name_ = std::move(other.name_);
     id_ = other.id_;
@@ -57,8 +59,14 @@ Signposter::Interval& Signposter::Interval::operator=(Interval&& other) noexcept
 }
 
 void Signposter::Interval::end() {
-  if (!active_) return;
+  if (!active_) {
+    if (ended_)
+      trace(prefix_,
+            "end " + name_ + " #" + std::to_string(id_) + " [Error] Interval already ended");
+    return;
+  }
   active_ = false;
+  ended_ = true;
   const std::chrono::duration<double, std::milli> elapsed =
       std::chrono::steady_clock::now() - start_;
   trace(prefix_, "end " + name_ + " #" + std::to_string(id_) + " " +

@@ -20,8 +20,11 @@ class Signposter {
     Interval& operator=(Interval&& other) noexcept;
     Interval(const Interval&) = delete;
     Interval& operator=(const Interval&) = delete;
-    ~Interval() { end(); }
+    ~Interval() {
+      if (active_) end();
+    }
 
+    // Ends the interval; ending it again traces "[Error] Interval already ended" instead.
     void end();
     bool isActive() const { return active_; }
 
@@ -30,6 +33,7 @@ class Signposter {
     Interval(std::string prefix, std::string name, std::uint64_t id);
 
     bool active_ = false;
+    bool ended_ = false;
     std::string prefix_;  // "[subsystem:category]"
     std::string name_;
     std::uint64_t id_ = 0;

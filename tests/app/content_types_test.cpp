@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -138,6 +142,60 @@ TEST(DesktopFilesTest, MimePackageDeclaresTheMissingTypesOnly) {
   EXPECT_STREQ(
       declared.at("application/x-xtool-xs").child("sub-class-of").attribute("type").value(),
       "application/zip");
+}
+
+// With the package in a MIME database, file managers tell ASC point clouds from PGP armour and
+// other text by content, and know PLY files by their first line.
+TEST(DesktopFilesTest, MimeDatabaseTellsFilesApartByContent) {
+  const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+  const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+  if (updater.isEmpty() || gio.isEmpty()) GTEST_SKIP() << "update-mime-database or gio missing";
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString packages = root.filePath(QStringLiteral("data/mime/packages"));
+  ASSERT_TRUE(QDir().mkpath(packages));
+  ASSERT_TRUE(QFile::copy(sourceFile("desktop/vistaform-mime.xml"),
+                          packages + QStringLiteral("/vistaform-mime.xml")));
+  ASSERT_EQ(QProcess::execute(updater, {root.filePath(QStringLiteral("data/mime"))}), 0);
+
+  const std::vector<std::pair<QString, QByteArray>> files = {
+      {QStringLiteral("scan.asc"), "1.5 2.0 3.25\n4 5 6\n"},
+      {QStringLiteral("negative.asc"), "-1.5,2,3\n"},
+      {QStringLiteral("header.asc"), "//X Y Z\n0 0 0\n"},
+      {QStringLiteral("signature.asc"), "-----BEGIN PGP SIGNATURE-----\nabc\n"},
+      {QStringLiteral("key.asc"), "-----BEGIN PGP PUBLIC KEY BLOCK-----\nabc\n"},
+      {QStringLiteral("notes.asc"), "Remember the milk.\n"},
+      {QStringLiteral("mesh.ply"), "ply\nformat ascii 1.0\nend_header\n"},
+  };
+  const std::map<QString, QString> expected = {
+      {QStringLiteral("scan.asc"), QStringLiteral("model/x-asc-point-cloud")},
+      {QStringLiteral("negative.asc"), QStringLiteral("model/x-asc-point-cloud")},
+      {QStringLiteral("header.asc"), QStringLiteral("model/x-asc-point-cloud")},
+      {QStringLiteral("signature.asc"), QStringLiteral("application/pgp-signature")},
+      {QStringLiteral("key.asc"), QStringLiteral("application/pgp-keys")},
+      {QStringLiteral("notes.asc"), QStringLiteral("text/plain")},
+      {QStringLiteral("mesh.ply"), QStringLiteral("model/x-ply")},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                     root.filePath(QStringLiteral("data")) + QStringLiteral(":/usr/share"));
+  for (const auto& [name, bytes] : files) {
+    QFile file(root.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QProcess query;
+    query.setProcessEnvironment(environment);
+    query.start(gio, {QStringLiteral("info"), QStringLiteral("-a"),
+                      QStringLiteral("standard::content-type"), root.filePath(name)});
+    ASSERT_TRUE(query.waitForFinished(30000));
+    const QString output = QString::fromUtf8(query.readAllStandardOutput());
+    const auto at = output.indexOf(QStringLiteral("content-type: "));
+    ASSERT_GE(at, 0) << output.toStdString();
+    EXPECT_EQ(output.mid(at + 14).trimmed().toStdString(), expected.at(name).toStdString())
+        << name.toStdString();
+  }
 }
 
 TEST(ContentTypesTest, MimeTypeForRecentFiles) {

@@ -183,7 +183,14 @@ TEST(ThreeMFSceneBuilder, LoadsFilesThroughTheFileType) {
   EXPECT_THROW(
       loader->loadSceneNow(Url::fromLocalPath(folder), ColorMode::fullColor, ThreeMFColors()),
       io::FileReadError);
-  ::testing::internal::GetCapturedStdout();
+  // Every load reports its timing, the two that could not read their file too.
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  std::size_t timings = 0;
+  for (std::size_t at = printed.find("loadScene: seconds="); at != std::string::npos;
+       at = printed.find("loadScene: seconds=", at + 1)) {
+    ++timings;
+  }
+  EXPECT_EQ(timings, 3u) << printed;
   EXPECT_EQ(result.colorController->entries.size(), 1u);
   std::filesystem::remove_all(folder);
 }

@@ -87,14 +87,14 @@ TEST(Signposter, TraceLinesOnlyWhenTracing) {
     auto outer = signposter.interval("loadScene");
     auto inner = signposter.interval("sceneNodeBuild");
     inner.end();
-    inner.end();  // ends once
+    inner.end();  // a second end is an error, not a second timing
     auto moved = std::move(outer);
     EXPECT_FALSE(outer.isActive());  // NOLINT(bugprone-use-after-move): checks the move
     EXPECT_TRUE(moved.isActive());
   }
   setTracing(false);
   const std::vector<std::string> lines = linesOf(GetCapturedStderr());
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   const std::string prefix = R"(\[com\.tallowbrook\.Vistaform:SceneBuilder\] trace: )";
   const std::regex begin(prefix + R"(begin (\w+) #(\d+))");
   const std::regex end(prefix + R"(end (\w+) #(\d+) \d+\.\d{3} ms)");
@@ -102,7 +102,12 @@ TEST(Signposter, TraceLinesOnlyWhenTracing) {
   ASSERT_TRUE(std::regex_match(lines[0], outerBegin, begin)) << lines[0];
   ASSERT_TRUE(std::regex_match(lines[1], innerBegin, begin)) << lines[1];
   ASSERT_TRUE(std::regex_match(lines[2], innerEnd, end)) << lines[2];
-  ASSERT_TRUE(std::regex_match(lines[3], outerEnd, end)) << lines[3];
+  std::smatch again;
+  ASSERT_TRUE(std::regex_match(
+      lines[3], again, std::regex(prefix + R"(end (\w+) #(\d+) \[Error\] Interval already ended)")))
+      << lines[3];
+  EXPECT_EQ(again[2], innerBegin[2]);
+  ASSERT_TRUE(std::regex_match(lines[4], outerEnd, end)) << lines[4];
   EXPECT_EQ(outerBegin[1], "loadScene");
   EXPECT_EQ(innerEnd[1], "sceneNodeBuild");
   EXPECT_EQ(innerBegin[2], innerEnd[2]);  // ids pair the lines of overlapping intervals
