@@ -1,8 +1,10 @@
-// The OBJ reader: the tokeniser (detail/obj_statements.h) turns the text into statements, in
-// parts read in parallel, exactly as tinyobjloader's streaming reader would report them; this
-// file replays them in order, resolves indices, checks them and builds the meshes. Material
-// libraries are never opened. A face with index 0 leaves out that face alone, and polygons are
-// triangulated by triangulatePolygon, in time linear in the file however they are shaped.
+// The OBJ reader: tinyobjloader's streaming (callback) interface tokenises lines and numbers,
+// in parts of the text read in parallel (detail/obj_statements.h); this file replays the parts'
+// statements in order, resolves indices, checks them and builds the meshes. The streaming
+// interface is used rather than ObjReader because ObjReader copies the text twice, rejects a
+// whole file for one face with index 0, and ear-clips polygons in quadratic time (a single
+// face of a few hundred thousand corners takes minutes); here polygons are triangulated by
+// triangulatePolygon. Material libraries are never opened.
 #include "platform/asset/obj_reader.h"
 
 #include <algorithm>

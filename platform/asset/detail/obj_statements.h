@@ -1,9 +1,9 @@
 #pragma once
-// The OBJ tokeniser: lines of OBJ text as the statements the reader builds meshes from. It reads
-// exactly as tinyobjloader's streaming reader (LoadObjWithCallback) does, number parsing and
-// its quirks included, so the meshes do not depend on which of the two read a file; big texts
-// are read in chunks of whole lines on the shared pool.
+// Lines of OBJ text as the statements the reader builds meshes from, as tinyobjloader's
+// streaming reader (LoadObjWithCallback) reports them; big texts are read in parts of whole
+// lines on the shared pool, each part by its own tinyobjloader pass.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,7 +45,11 @@ struct OBJStatements {
   void add(Kind kind, std::uint32_t count = 1);
 };
 
-// The statements of `text`, in order, in one or more parts (whole lines each).
-std::vector<OBJStatements> parseOBJStatements(std::string_view text);
+constexpr std::size_t objBytesPerPart = std::size_t{1} << 19;
+
+// The statements of `text`, in order, in parts of whole lines: a part runs to the first line
+// end at or past `bytesPerPart` bytes from its start.
+std::vector<OBJStatements> parseOBJStatements(std::string_view text,
+                                              std::size_t bytesPerPart = objBytesPerPart);
 
 }  // namespace vf::asset::detail

@@ -1,12 +1,10 @@
-// The OBJ tokeniser against tinyobjloader's streaming reader, whose statements it must report
-// bit for bit: tricky lines one by one, random texts, and texts big enough to be read in parts.
+// OBJ text read in parts against the same text read in one pass: parts end in every kind of
+// place (inside "\r\n", after a lone "\r", in runs of blank lines, before a last line with no
+// line end), and the statements joined must be the one pass's, bit for bit.
 #include "platform/asset/detail/obj_statements.h"
-
-#include <tiny_obj_loader.h>
 
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,55 +15,7 @@ namespace {
 
 using Kind = OBJStatements::Kind;
 
-void record(void* data, Kind kind, std::string name) {
-  auto& s = *static_cast<OBJStatements*>(data);
-  s.names.push_back(std::move(name));
-  s.add(kind, static_cast<std::uint32_t>(s.names.size() - 1));
-}
-
-// What tinyobjloader reports for `text`, recorded as the tokeniser records it.
-OBJStatements tinyobjStatements(const std::string& text) {
-  OBJStatements out;
-  tinyobj::callback_t cb;
-  cb.vertex_cb = [](void* data, float x, float y, float z, float) {
-    auto& s = *static_cast<OBJStatements*>(data);
-    s.positions.emplace_back(x, y, z);
-    s.add(Kind::position);
-  };
-  cb.normal_cb = [](void* data, float x, float y, float z) {
-    auto& s = *static_cast<OBJStatements*>(data);
-    s.normals.emplace_back(x, y, z);
-    s.add(Kind::normal);
-  };
-  cb.texcoord_cb = [](void* data, float u, float v, float) {
-    auto& s = *static_cast<OBJStatements*>(data);
-    s.texcoords.emplace_back(u, v);
-    s.add(Kind::texcoord);
-  };
-  cb.index_cb = [](void* data, tinyobj::index_t* indices, int count) {
-    auto& s = *static_cast<OBJStatements*>(data);
-    for (int i = 0; i < count; ++i) {
-      s.corners.push_back(
-          {indices[i].vertex_index, indices[i].texcoord_index, indices[i].normal_index});
-    }
-    s.faceSizes.push_back(static_cast<std::uint32_t>(count));
-    s.add(Kind::face);
-  };
-  cb.usemtl_cb = [](void* data, const char* name, int) { record(data, Kind::material, name); };
-  cb.object_cb = [](void* data, const char* name) { record(data, Kind::object, name); };
-  cb.group_cb = [](void* data, const char** names, int count) {
-    std::string joined;
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) joined += ' ';
-      joined += names[i];
-    }
-    record(data, Kind::group, std::move(joined));
-  };
-  std::istringstream stream(text);
-  std::string warnings, errors;
-  tinyobj::LoadObjWithCallback(stream, cb, &out, nullptr, &warnings, &errors);
-  return out;
-}
+constexpr std::size_t onePart = SIZE_MAX;
 
 // The parts as one list of statements.
 OBJStatements joined(const std::vector<OBJStatements>& parts) {
@@ -96,9 +46,7 @@ bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-void expectSameStatements(const std::string& text) {
-  const OBJStatements expected = tinyobjStatements(text);
-  const OBJStatements actual = joined(parseOBJStatements(text));
+void expectSameStatements(const OBJStatements& actual, const OBJStatements& expected) {
   EXPECT_EQ(actual.runs, expected.runs);
   EXPECT_TRUE(sameBits(actual.positions, expected.positions));
   EXPECT_TRUE(sameBits(actual.normals, expected.normals));
@@ -108,116 +56,65 @@ void expectSameStatements(const std::string& text) {
   EXPECT_EQ(actual.names, expected.names);
 }
 
-TEST(OBJStatements, ReadLikeTinyobjloader) {
-  const char* numbers[] = {"1",
-                           "-0",
-                           "+3.1417e+2",
-                           "-0.0E-3",
-                           "1.0324",
-                           "11e2",
-                           ".5",
-                           "-.5",
-                           "5.",
-                           "1e",
-                           "1e+",
-                           "e5",
-                           "abc",
-                           "1.5abc",
-                           "0.1234567890123456789",
-                           "1e-45",
-                           "3.4e38",
-                           "1e400",
-                           "0e400",
-                           "-",
-                           "+",
-                           ".",
-                           "1..2",
-                           "1e5.5",
-                           "123456789012345678901234567890",
-                           "1e2147483647",
-                           "1e2147483648",
-                           "2e-2147483649",
-                           "1e99999999999",
-                           "0.000000001",
-                           "9.999999e-1",
-                           "1E+0",
-                           "-1.5e-7x"};
-  std::vector<std::string> lines;
-  for (const char* n : numbers) {
-    lines.push_back(std::string("v ") + n + " " + n + " " + n);
-    lines.push_back(std::string("vt ") + n);
-    lines.push_back(std::string("vn 1 ") + n);
+// Reads `text` in parts of every size up to its length and in one pass.
+void expectPartsReadAsOne(const std::string& text) {
+  const std::vector<OBJStatements> whole = parseOBJStatements(text, onePart);
+  ASSERT_EQ(whole.size(), 1u);
+  for (std::size_t size = 1; size <= text.size(); ++size) {
+    SCOPED_TRACE(size);
+    expectSameStatements(joined(parseOBJStatements(text, size)), whole[0]);
+    if (testing::Test::HasFailure()) return;
   }
-  const char* others[] = {"f 1 2 3",
-                          "f 1/2/3 4/5/6 7/8/9",
-                          "f 1//2 3//4 5//6",
-                          "f 1/2 3/4 5/6",
-                          "f -1 -2 -3",
-                          "f 1/ 2 3",
-                          "f a b c",
-                          "f 99999999999 1 2",
-                          "f 9223372036854775808 -9223372036854775809 1",
-                          "f 18446744073709551617 2 3",
-                          "f +1 -0 0",
-                          "f\t1\t2\t3\t",
-                          "f 1/2/3/4 5",
-                          "f",
-                          "f  ",
-                          "f 1x/2y 3",
-                          "f \v1 2 3",
-                          "f 1 /2 3",
-                          "f //1 2 3",
-                          "f 1/-2/+3",
-                          "o  name with spaces  ",
-                          "o",
-                          "o\t",
-                          "o x\ty",
-                          "g",
-                          "g ",
-                          "g a b  c",
-                          "g\ta\tb",
-                          "gx a",
-                          "usemtl red ",
-                          "usemtl",
-                          "usemtl\tblue",
-                          "usemtlx y",
-                          "mtllib a.mtl",
-                          "# comment",
-                          "  v 1 2 3",
-                          "v1 2 3",
-                          "vn 0 0 1",
-                          "vt 0.5 0.5 0.5",
-                          "vp 1 2",
-                          "s 1",
-                          "l 1 2",
-                          "p 1",
-                          "vertex 1 2 3",
-                          "\tvt\t1\t2",
-                          "v 1 2 3 4 5",
-                          "v",
-                          "v ",
-                          "vn",
-                          "#v 1 2 3"};
-  for (const char* line : others)
-    lines.push_back(line);
-  lines.push_back(std::string("v 1 2\0 3", 8));
-  lines.push_back(std::string("f 1 2\0 3", 8));
-  lines.push_back(std::string("o a\0b", 5));
-  for (const auto& line : lines) {
-    SCOPED_TRACE(line);
-    for (const char* ending : {"\n", "\r\n", "\r", ""}) {
-      expectSameStatements(line + ending);
-      expectSameStatements("v 0 0 0\n" + line + ending + "f 1 2 3");
+}
+
+TEST(OBJStatements, OnePassReportsEveryKindOfStatement) {
+  const std::vector<OBJStatements> parts = parseOBJStatements(
+      "v 1 2 3\nv 4 5 6 1\nvn 0 0 1\nvt 0.5 0.25 9\no  first one \ng a  b\nusemtl red\n"
+      "f 1/1/1 -1//1 2/-1\nmtllib x.mtl\n# v 7 7 7\nf 1 2 1 2\n",
+      onePart);
+  ASSERT_EQ(parts.size(), 1u);
+  const OBJStatements& s = parts[0];
+  EXPECT_EQ(s.runs, (std::vector<OBJStatements::Run>{{Kind::position, 2},
+                                                     {Kind::normal, 1},
+                                                     {Kind::texcoord, 1},
+                                                     {Kind::object, 0},
+                                                     {Kind::group, 1},
+                                                     {Kind::material, 2},
+                                                     {Kind::face, 2}}));
+  EXPECT_EQ(s.positions, (std::vector<glm::vec3>{{1, 2, 3}, {4, 5, 6}}));
+  EXPECT_EQ(s.normals, (std::vector<glm::vec3>{{0, 0, 1}}));
+  EXPECT_EQ(s.texcoords, (std::vector<glm::vec2>{{0.5f, 0.25f}}));
+  EXPECT_EQ(s.faceSizes, (std::vector<std::uint32_t>{3, 4}));
+  EXPECT_EQ(s.corners,
+            (std::vector<OBJCorner>{
+                {1, 1, 1}, {-1, 0, 1}, {2, -1, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
+  EXPECT_EQ(s.names, (std::vector<std::string>{" first one ", "a b", "red"}));
+}
+
+TEST(OBJStatements, PartsEndingAnywhereReadAsOne) {
+  const char* lines[] = {
+      "v 1 2 3",     "vt 0.5 1", "vn 0 0 1",   "f 1/1/1 2/1/1 3/1/1", "f -3 -2 -1",
+      "o an object", "g a b",    "usemtl red", "# comment",           "",
+      "  ",          "\tv 4 5 6"};
+  const char* endings[] = {"\n", "\r\n", "\r", "\n\n\r\n"};
+  for (std::size_t e = 0; e < std::size(endings); ++e) {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+      text += lines[i];
+      text += endings[(e + i) % std::size(endings)];
     }
+    // NUL ends a line's text for tinyobjloader; the last line has no line end.
+    text += std::string("v 7 8\0 9\n", 9) + "f 1 2 3";
+    SCOPED_TRACE(testing::PrintToString(text));
+    expectPartsReadAsOne(text);
   }
 }
 
 // Random text from OBJ's alphabet, tilted towards statements that parse.
 std::string randomText(std::mt19937& random, std::size_t length) {
-  static const char* pieces[] = {
-      "v ",   "vn ", "vt ", "f ",      "o ",  "g ", "usemtl ",  "#",    "1",          "23",
-      "-4",   ".5",  "e",   "E-",      "+",   "/",  "//",       " ",    "\t",         "\n",
-      "\r\n", "\r",  "x",   "mtllib ", "NUL", "\v", "0.000123", "1e38", "99999999999"};
+  static const char* pieces[] = {"v ",   "vn ", "vt ", "f ",  "o ",  "g ", "usemtl ", "#",
+                                 "1",    "23",  "-4",  "/",   "//",  " ",  "\t",      "\n",
+                                 "\r\n", "\r",  "x",   "NUL", "0.5", "1e3"};
   std::string text;
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   while (text.size() < length) {
@@ -231,19 +128,18 @@ std::string randomText(std::mt19937& random, std::size_t length) {
   return text;
 }
 
-TEST(OBJStatements, RandomTextReadsLikeTinyobjloader) {
+TEST(OBJStatements, RandomTextsReadInPartsReadAsOne) {
   std::mt19937 random(20240611);
-  for (int i = 0; i < 3000; ++i) {
-    const std::string text = randomText(random, 1 + i % 300);
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = randomText(random, 1 + i % 100);
     SCOPED_TRACE(testing::PrintToString(text));
-    expectSameStatements(text);
+    expectPartsReadAsOne(text);
     if (HasFailure()) return;
   }
 }
 
 TEST(OBJStatements, BigTextsReadInPartsReadAsOne) {
-  // Several megabytes, so parts end in every kind of place: inside "\r\n", after a lone "\r",
-  // in runs of blank lines; the last line has no line end.
+  // Several megabytes in the default parts, read on several threads.
   std::mt19937 random(7);
   std::string text;
   std::uniform_int_distribution<int> kind(0, 9);
@@ -268,8 +164,9 @@ TEST(OBJStatements, BigTextsReadInPartsReadAsOne) {
     text += endings[line % 4];
   }
   text += "f 1 2 3";
-  ASSERT_GT(parseOBJStatements(text).size(), 1u);
-  expectSameStatements(text);
+  const std::vector<OBJStatements> parts = parseOBJStatements(text);
+  ASSERT_GT(parts.size(), 1u);
+  expectSameStatements(joined(parts), parseOBJStatements(text, onePart).at(0));
 }
 
 }  // namespace
