@@ -117,6 +117,8 @@ class CornerTable {
 
 class OBJBuilder {
  public:
+  // Makes room for the statements of all parts at once, so that the lists never regrow.
+  void reserve(const std::vector<detail::OBJStatements>& parts);
   // Takes the statements of the next part of the file, in order.
   void replay(const detail::OBJStatements& part);
 
@@ -166,6 +168,23 @@ class OBJBuilder {
   std::size_t nonFiniteFaces_ = 0;
   MeshAsset asset_;
 };
+
+void OBJBuilder::reserve(const std::vector<detail::OBJStatements>& parts) {
+  std::size_t positions = 0, normals = 0, texcoords = 0, triangles = 0;
+  for (const auto& part : parts) {
+    positions += part.positions.size();
+    normals += part.normals.size();
+    texcoords += part.texcoords.size();
+    for (const std::uint32_t size : part.faceSizes)
+      triangles += size >= 3 ? size - 2 : 0;
+  }
+  positions_.reserve(positions);
+  normals_.reserve(normals);
+  texcoords_.reserve(texcoords);
+  // The first shape usually holds them all; later shapes reuse what it leaves.
+  corners_.reserve(triangles * 3);
+  triangleSlots_.reserve(triangles);
+}
 
 void OBJBuilder::replay(const detail::OBJStatements& part) {
   using Kind = detail::OBJStatements::Kind;
@@ -363,6 +382,7 @@ MeshAsset OBJBuilder::finish() {
 MeshAsset readOBJ(std::string_view text) {
   std::vector<detail::OBJStatements> parts = detail::parseOBJStatements(text);
   OBJBuilder builder;
+  builder.reserve(parts);
   for (auto& part : parts) {
     builder.replay(part);
     part = {};  // what has been replayed is let go at once
