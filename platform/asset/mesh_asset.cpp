@@ -24,19 +24,35 @@ std::optional<std::uint64_t> bytesNeeded(std::uint64_t count, std::uint64_t offs
   return offset + (count - 1) * stride + width;
 }
 
+// Runs fill(begin, end) over [0, count) in blocks, on the pool when there are several.
+template <typename Fill>
+void inBlocks(std::size_t count, const Fill& fill) {
+  constexpr std::size_t block = std::size_t{1} << 18;
+  const std::size_t blocks = (count + block - 1) / block;
+  const auto run = [&](std::size_t b) { fill(b * block, std::min(count, (b + 1) * block)); };
+  if (blocks > 1) {
+    concurrency::parallelFor(blocks, run);
+  } else if (blocks == 1) {
+    run(0);
+  }
+}
+
 template <typename Index>
 void storeIndices(std::span<const std::uint32_t> indices, ByteBuffer& bytes) {
-  bytes.resize(indices.size() * sizeof(Index));
-  std::byte* out = bytes.data();
-  for (std::uint32_t index : indices) {
-    if (index > std::numeric_limits<Index>::max()) {
-      throw std::invalid_argument("Submesh: index " + std::to_string(index) +
-                                  " does not fit the index type");
-    }
-    const auto narrow = static_cast<Index>(index);
-    std::memcpy(out, &narrow, sizeof(Index));
-    out += sizeof(Index);
+  const auto tooBig = [](std::uint32_t index) { return index > std::numeric_limits<Index>::max(); };
+  if (!indices.empty() && tooBig(*std::max_element(indices.begin(), indices.end()))) {
+    throw std::invalid_argument(
+        "Submesh: index " + std::to_string(*std::find_if(indices.begin(), indices.end(), tooBig)) +
+        " does not fit the index type");
   }
+  bytes = concurrency::makeZeroedBytes(indices.size() * sizeof(Index));
+  inBlocks(indices.size(), [&](std::size_t begin, std::size_t end) {
+    std::byte* out = bytes.data() + begin * sizeof(Index);
+    for (std::size_t i = begin; i < end; ++i, out += sizeof(Index)) {
+      const auto narrow = static_cast<Index>(indices[i]);
+      std::memcpy(out, &narrow, sizeof(Index));
+    }
+  });
 }
 
 template <typename Index>
@@ -68,21 +84,13 @@ template <typename Index>
 void storeSequence(std::size_t count, ByteBuffer& bytes) {
   bytes = concurrency::makeZeroedBytes(count * sizeof(Index));
   // A million-triangle STL has three million indices: written in parallel blocks.
-  constexpr std::size_t block = std::size_t{1} << 18;
-  const auto fill = [&](std::size_t b) {
-    const std::size_t end = std::min(count, (b + 1) * block);
-    std::byte* out = bytes.data() + b * block * sizeof(Index);
-    for (std::size_t i = b * block; i < end; ++i, out += sizeof(Index)) {
+  inBlocks(count, [&](std::size_t begin, std::size_t end) {
+    std::byte* out = bytes.data() + begin * sizeof(Index);
+    for (std::size_t i = begin; i < end; ++i, out += sizeof(Index)) {
       const auto index = static_cast<Index>(i);
       std::memcpy(out, &index, sizeof(Index));
     }
-  };
-  const std::size_t blocks = (count + block - 1) / block;
-  if (blocks > 1) {
-    concurrency::parallelFor(blocks, fill);
-  } else if (blocks == 1) {
-    fill(0);
-  }
+  });
 }
 
 }  // namespace
