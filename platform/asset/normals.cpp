@@ -4,10 +4,12 @@
 // position that lie within the crease of its own face; corners of one vertex that end with
 // different normals get vertices of their own.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 #include "platform/asset/detail/unit_vector.h"
 #include "platform/asset/mesh_asset.h"
 #include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 
 namespace vf::asset {
 
@@ -33,9 +36,7 @@ constexpr std::size_t maximumClusters = 32;
 
 struct Triangle {
   std::uint32_t vertex[3];
-  std::uint32_t submesh;   // where its indices live, for writing split vertices back
-  std::size_t firstIndex;  // position of vertex[0] in the submesh (triangle lists only)
-  bool writable;           // false for triangles of a strip, whose indices are shared
+  bool writable;  // false for triangles of a strip, whose indices are shared
 };
 
 std::vector<glm::vec3> readPositions(const VertexAttributeData& data, std::size_t count) {
@@ -70,6 +71,7 @@ std::vector<std::uint32_t> indicesOf(const Submesh& submesh) {
   return indices;
 }
 
+// The triangles of every triangle list and strip, submesh by submesh.
 std::vector<Triangle> collectTriangles(const Mesh& mesh) {
   std::vector<Triangle> triangles;
   const auto& submeshes = mesh.submeshes();
@@ -81,8 +83,7 @@ std::vector<Triangle> collectTriangles(const Mesh& mesh) {
     }
   }
   triangles.reserve(count);
-  for (std::uint32_t s = 0; s < submeshes.size(); ++s) {
-    const Submesh& submesh = submeshes[s];
+  for (const Submesh& submesh : submeshes) {
     if (submesh.geometryType() != GeometryType::triangles &&
         submesh.geometryType() != GeometryType::triangleStrips) {
       continue;
@@ -90,14 +91,13 @@ std::vector<Triangle> collectTriangles(const Mesh& mesh) {
     const std::vector<std::uint32_t> index = indicesOf(submesh);
     const std::size_t n = index.size();
     if (submesh.geometryType() == GeometryType::triangles) {
-      for (std::size_t i = 0; i + 3 <= n; i += 3) {
-        triangles.push_back({{index[i], index[i + 1], index[i + 2]}, s, i, true});
-      }
+      for (std::size_t i = 0; i + 3 <= n; i += 3)
+        triangles.push_back({{index[i], index[i + 1], index[i + 2]}, true});
     } else {
       for (std::size_t i = 0; i + 3 <= n; ++i) {
         std::uint32_t a = index[i], b = index[i + 1], c = index[i + 2];
         if (i % 2 == 1) std::swap(a, b);
-        triangles.push_back({{a, b, c}, s, i, false});
+        triangles.push_back({{a, b, c}, false});
       }
     }
   }
@@ -139,27 +139,64 @@ std::uint64_t hashPosition(const glm::vec3& p) {
              mix(canonicalBits(p.z) + 0x9E3779B97F4A7C15ull));
 }
 
-// The position id of every vertex: vertices at bit-identical positions share one.
+// The position id of every vertex: vertices at bit-identical positions share one. The vertices
+// are split by hash into groups, each welded on the pool with a table of its own; a group's ids
+// follow those of the groups before it.
 std::vector<std::uint32_t> weldPositions(const std::vector<glm::vec3>& positions,
                                          std::size_t& idCount) {
-  std::size_t capacity = 16;
-  while (capacity < positions.size() * 2)
-    capacity *= 2;
-  std::vector<std::uint32_t> slots(capacity, UINT32_MAX);  // vertex holding the id
-  std::vector<std::uint32_t> ids(positions.size());
-  idCount = 0;
-  for (std::uint32_t v = 0; v < positions.size(); ++v) {
-    std::size_t slot = hashPosition(positions[v]) & (capacity - 1);
-    while (slots[slot] != UINT32_MAX && !samePosition(positions[slots[slot]], positions[v])) {
-      slot = (slot + 1) & (capacity - 1);
+  const std::size_t count = positions.size();
+  std::vector<std::uint64_t> hashes(count);
+  inBlocks(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v)
+      hashes[v] = hashPosition(positions[v]);
+  });
+  // Groups by the top bits of the hash, table slots by the bottom ones.
+  const int groupBits = count < (std::size_t{1} << 16) ? 0 : 4;
+  const auto groupOf = [&](std::size_t v) {
+    return groupBits == 0 ? std::size_t{0}
+                          : static_cast<std::size_t>(hashes[v] >> (64 - groupBits));
+  };
+  const std::size_t groups = std::size_t{1} << groupBits;
+  std::vector<std::uint32_t> ids(count);
+  std::vector<std::size_t> idsInGroup(groups + 1, 0);
+  const auto weldGroup = [&](std::size_t group) {
+    std::size_t members = 0;
+    for (std::size_t v = 0; v < count; ++v)
+      members += groupOf(v) == group;
+    std::size_t capacity = 16;
+    while (capacity < members * 2)
+      capacity *= 2;
+    std::vector<std::uint32_t> slots(capacity, UINT32_MAX);  // vertex holding the id
+    std::uint32_t next = 0;
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (groupOf(v) != group) continue;
+      std::size_t slot = hashes[v] & (capacity - 1);
+      while (slots[slot] != UINT32_MAX && !samePosition(positions[slots[slot]], positions[v])) {
+        slot = (slot + 1) & (capacity - 1);
+      }
+      if (slots[slot] == UINT32_MAX) {
+        slots[slot] = v;
+        ids[v] = next++;
+      } else {
+        ids[v] = ids[slots[slot]];
+      }
     }
-    if (slots[slot] == UINT32_MAX) {
-      slots[slot] = v;
-      ids[v] = static_cast<std::uint32_t>(idCount++);
-    } else {
-      ids[v] = ids[slots[slot]];
-    }
+    idsInGroup[group + 1] = next;
+  };
+  if (groups > 1) {
+    concurrency::parallelFor(groups, weldGroup);
+  } else {
+    weldGroup(0);
   }
+  for (std::size_t group = 0; group < groups; ++group)
+    idsInGroup[group + 1] += idsInGroup[group];
+  if (groups > 1) {
+    inBlocks(count, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t v = begin; v < end; ++v)
+        ids[v] += static_cast<std::uint32_t>(idsInGroup[groupOf(v)]);
+    });
+  }
+  idCount = idsInGroup[groups];
   return ids;
 }
 
@@ -195,22 +232,38 @@ struct Incidence {
   }
 };
 
+// Counted and filled on the pool; each position's faces are then sorted, so they are in face
+// order as a pass in order would leave them.
 Incidence incidence(const std::vector<Triangle>& triangles, const std::vector<std::uint32_t>& ids,
                     std::size_t idCount) {
   Incidence result;
   result.offsets.assign(idCount + 1, 0);
-  for (const auto& t : triangles) {
-    for (std::uint32_t v : t.vertex)
-      ++result.offsets[ids[v] + 1];
-  }
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (std::uint32_t v : triangles[f].vertex)
+        std::atomic_ref<std::size_t>(result.offsets[ids[v] + 1])
+            .fetch_add(1, std::memory_order_relaxed);
+    }
+  });
   for (std::size_t i = 0; i < idCount; ++i)
     result.offsets[i + 1] += result.offsets[i];
   result.faces.resize(result.offsets[idCount]);
   std::vector<std::size_t> next(result.offsets.begin(), result.offsets.end() - 1);
-  for (std::uint32_t f = 0; f < triangles.size(); ++f) {
-    for (std::uint32_t v : triangles[f].vertex)
-      result.faces[next[ids[v]]++] = f;
-  }
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (std::uint32_t v : triangles[f].vertex) {
+        const std::size_t at =
+            std::atomic_ref<std::size_t>(next[ids[v]]).fetch_add(1, std::memory_order_relaxed);
+        result.faces[at] = static_cast<std::uint32_t>(f);
+      }
+    }
+  });
+  inBlocks(idCount, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t id = begin; id < end; ++id) {
+      std::sort(result.faces.begin() + static_cast<std::ptrdiff_t>(result.offsets[id]),
+                result.faces.begin() + static_cast<std::ptrdiff_t>(result.offsets[id + 1]));
+    }
+  });
   return result;
 }
 
@@ -335,12 +388,17 @@ struct SplitKeyHash {
 struct Split {
   std::vector<glm::vec3> normals;
   std::vector<std::uint32_t> sourceOf;
-  std::vector<std::uint32_t> newIndex;  // 3 per triangle
+  std::unique_ptr<std::uint32_t[]> newIndex;  // 3 per triangle
 };
 
+// A vertex takes the normal of its first corner (in triangle order). A later corner of a
+// writable triangle whose normal differs goes to a copy of the vertex with that normal, the
+// copies numbered in order of first need. Only finding the first corners and numbering the
+// copies go in order; the rest runs on the pool.
 Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triangles,
                     const std::vector<std::uint32_t>& ids, const CornerNormals& cornerNormal) {
-  std::vector<glm::vec3> corners(triangles.size() * 3);
+  // Left uninitialised: the pool's threads write, and so first touch, every entry.
+  std::unique_ptr<glm::vec3[]> corners(new glm::vec3[triangles.size() * 3]);
   inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t f = begin; f < end; ++f) {
       for (int k = 0; k < 3; ++k) {
@@ -351,30 +409,44 @@ Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triang
   });
   Split split;
   split.normals.assign(vertexCount, glm::vec3(0.0f, 0.0f, 1.0f));
-  split.newIndex.resize(triangles.size() * 3);
-  std::vector<bool> assigned(vertexCount, false);
-  std::unordered_map<SplitKey, std::uint32_t, SplitKeyHash> copies;
-  for (std::uint32_t f = 0; f < triangles.size(); ++f) {
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t v = triangles[f].vertex[k];
-      const glm::vec3& normal = corners[std::size_t{f} * 3 + k];
-      std::uint32_t index = v;
-      if (!assigned[v]) {
-        assigned[v] = true;
-        split.normals[v] = normal;
-      } else if (triangles[f].writable && !samePosition(split.normals[v], normal)) {
-        const SplitKey key{v, std::bit_cast<std::uint32_t>(normal.x),
-                           std::bit_cast<std::uint32_t>(normal.y),
-                           std::bit_cast<std::uint32_t>(normal.z)};
-        auto [at, inserted] = copies.emplace(key, static_cast<std::uint32_t>(split.normals.size()));
-        if (inserted) {
-          split.normals.push_back(normal);
-          split.sourceOf.push_back(v);
+  {
+    std::vector<bool> assigned(vertexCount, false);
+    for (std::size_t f = 0; f < triangles.size(); ++f) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = triangles[f].vertex[k];
+        if (!assigned[v]) {
+          assigned[v] = true;
+          split.normals[v] = corners[f * 3 + k];
         }
-        index = at->second;
       }
-      split.newIndex[f * 3 + k] = index;
     }
+  }
+  constexpr std::uint32_t needsCopy = UINT32_MAX;
+  split.newIndex.reset(new std::uint32_t[triangles.size() * 3]);
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = triangles[f].vertex[k];
+        const bool differs =
+            triangles[f].writable && !samePosition(split.normals[v], corners[f * 3 + k]);
+        split.newIndex[f * 3 + k] = differs ? needsCopy : v;
+      }
+    }
+  });
+  std::unordered_map<SplitKey, std::uint32_t, SplitKeyHash> copies;
+  for (std::size_t corner = 0; corner < triangles.size() * 3; ++corner) {
+    if (split.newIndex[corner] != needsCopy) continue;
+    const std::uint32_t v = triangles[corner / 3].vertex[corner % 3];
+    const glm::vec3& normal = corners[corner];
+    const SplitKey key{v, std::bit_cast<std::uint32_t>(normal.x),
+                       std::bit_cast<std::uint32_t>(normal.y),
+                       std::bit_cast<std::uint32_t>(normal.z)};
+    auto [at, inserted] = copies.emplace(key, static_cast<std::uint32_t>(split.normals.size()));
+    if (inserted) {
+      split.normals.push_back(normal);
+      split.sourceOf.push_back(v);
+    }
+    split.newIndex[corner] = at->second;
   }
   return split;
 }
@@ -382,11 +454,12 @@ Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triang
 ByteBuffer gather(const VertexAttribute& attribute, std::size_t vertexCount,
                   const std::vector<std::uint32_t>& sourceOf) {
   const std::size_t width = byteSize(attribute.format);
-  ByteBuffer packed((vertexCount + sourceOf.size()) * width);
+  ByteBuffer packed = concurrency::makeZeroedBytes((vertexCount + sourceOf.size()) * width);
   const std::byte* start = attribute.buffer->data() + attribute.offset;
-  for (std::size_t v = 0; v < vertexCount; ++v) {
-    std::memcpy(packed.data() + v * width, start + v * attribute.stride, width);
-  }
+  inBlocks(vertexCount, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v)
+      std::memcpy(packed.data() + v * width, start + v * attribute.stride, width);
+  });
   for (std::size_t i = 0; i < sourceOf.size(); ++i) {
     std::memcpy(packed.data() + (vertexCount + i) * width, start + sourceOf[i] * attribute.stride,
                 width);
@@ -394,34 +467,39 @@ ByteBuffer gather(const VertexAttribute& attribute, std::size_t vertexCount,
   return packed;
 }
 
-std::vector<Submesh> rewriteSubmeshes(const Mesh& mesh, const std::vector<Triangle>& triangles,
-                                      const Split& split, std::size_t newVertexCount) {
-  const auto& old = mesh.submeshes();
-  std::vector<std::vector<std::uint32_t>> indices(old.size());
-  std::vector<bool> rewritten(old.size(), false);
-  for (std::size_t s = 0; s < old.size(); ++s) {
-    if (old[s].geometryType() != GeometryType::triangles) continue;
-    rewritten[s] = true;
-    indices[s] = indicesOf(old[s]);
-  }
-  for (std::size_t f = 0; f < triangles.size(); ++f) {
-    if (!triangles[f].writable) continue;
-    auto& list = indices[triangles[f].submesh];
-    for (int k = 0; k < 3; ++k)
-      list[triangles[f].firstIndex + k] = split.newIndex[f * 3 + k];
-  }
+// Triangle lists take their triangles' new indices, which follow one another in `split` as
+// collectTriangles listed them; strips (whose vertices keep their normals) and other
+// geometry stay as they were.
+std::vector<Submesh> rewriteSubmeshes(const Mesh& mesh, const Split& split,
+                                      std::size_t newVertexCount) {
   std::vector<Submesh> result;
-  for (std::size_t s = 0; s < old.size(); ++s) {
-    if (!rewritten[s]) {
-      result.push_back(old[s]);
+  std::size_t firstTriangle = 0;
+  for (const Submesh& old : mesh.submeshes()) {
+    const std::size_t count = old.indexCount();
+    if (old.geometryType() == GeometryType::triangleStrips) {
+      firstTriangle += count >= 3 ? count - 2 : 0;
+    }
+    if (old.geometryType() != GeometryType::triangles) {
+      result.push_back(old);
       continue;
     }
-    IndexType type = old[s].indexType();
+    IndexType type = old.indexType();
     if (bytesPerIndex(type) < bytesPerIndex(smallestIndexType(newVertexCount))) {
       type = smallestIndexType(newVertexCount);
     }
-    result.push_back(
-        Submesh::fromIndices(old[s].geometryType(), type, indices[s], old[s].materialName()));
+    const std::span<const std::uint32_t> rewritten(split.newIndex.get() + firstTriangle * 3,
+                                                   count / 3 * 3);
+    firstTriangle += count / 3;
+    if (count % 3 == 0) {
+      result.push_back(
+          Submesh::fromIndices(old.geometryType(), type, rewritten, old.materialName()));
+      continue;
+    }
+    // Indices past the last whole triangle stay.
+    std::vector<std::uint32_t> indices(rewritten.begin(), rewritten.end());
+    for (std::size_t i = indices.size(); i < count; ++i)
+      indices.push_back(old.index(i));
+    result.push_back(Submesh::fromIndices(old.geometryType(), type, indices, old.materialName()));
   }
   return result;
 }
@@ -451,7 +529,7 @@ void addNormals(Mesh& mesh, float creaseThreshold) {
   ByteBuffer normalBytes(newVertexCount * sizeof(glm::vec3));
   std::memcpy(normalBytes.data(), split.normals.data(), normalBytes.size());
   rebuilt.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normalBytes));
-  for (auto& submesh : rewriteSubmeshes(mesh, triangles, split, newVertexCount)) {
+  for (auto& submesh : rewriteSubmeshes(mesh, split, newVertexCount)) {
     rebuilt.addSubmesh(std::move(submesh));
   }
   mesh = std::move(rebuilt);
