@@ -80,19 +80,6 @@ std::optional<std::uint32_t> largestIndex(IndexType type, const std::byte* data,
   return std::nullopt;
 }
 
-template <typename Index>
-void storeSequence(std::size_t count, ByteBuffer& bytes) {
-  bytes = concurrency::makeZeroedBytes(count * sizeof(Index));
-  // A million-triangle STL has three million indices: written in parallel blocks.
-  inBlocks(count, [&](std::size_t begin, std::size_t end) {
-    std::byte* out = bytes.data() + begin * sizeof(Index);
-    for (std::size_t i = begin; i < end; ++i, out += sizeof(Index)) {
-      const auto index = static_cast<Index>(i);
-      std::memcpy(out, &index, sizeof(Index));
-    }
-  });
-}
-
 }  // namespace
 
 std::size_t byteSize(VertexFormat format) {
@@ -163,31 +150,23 @@ Submesh Submesh::fromIndices(GeometryType geometryType, IndexType indexType,
 
 Submesh Submesh::sequential(GeometryType geometryType, std::size_t indexCount,
                             std::string materialName) {
-  const IndexType type = smallestIndexType(indexCount);
-  ByteBuffer bytes;
-  switch (type) {
-    case IndexType::uint8:
-      storeSequence<std::uint8_t>(indexCount, bytes);
-      break;
-    case IndexType::uint16:
-      storeSequence<std::uint16_t>(indexCount, bytes);
-      break;
-    case IndexType::uint32:
-      storeSequence<std::uint32_t>(indexCount, bytes);
-      break;
-  }
   std::optional<std::uint32_t> maximum;
   if (indexCount > 0) maximum = static_cast<std::uint32_t>(indexCount - 1);
-  return Submesh(geometryType, type, indexCount,
-                 std::make_shared<const ByteBuffer>(std::move(bytes)), std::move(materialName),
-                 maximum);
+  Submesh submesh(geometryType, smallestIndexType(indexCount), 0, nullptr, std::move(materialName),
+                  maximum);
+  submesh.indexCount_ = indexCount;
+  submesh.indexBuffer_ = nullptr;
+  submesh.sequential_ = true;
+  return submesh;
 }
 
 std::span<const std::byte> Submesh::indexData() const {
+  if (sequential_) return {};
   return {indexBuffer_->data(), indexCount_ * bytesPerIndex(indexType_)};
 }
 
 std::uint32_t Submesh::index(std::size_t i) const {
+  if (sequential_) return static_cast<std::uint32_t>(i);
   const std::byte* at = indexBuffer_->data() + i * bytesPerIndex(indexType_);
   switch (indexType_) {
     case IndexType::uint8:

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -50,6 +51,10 @@ std::vector<glm::vec3> readPositions(const VertexAttributeData& data, std::size_
 // The indices of a submesh, widened.
 std::vector<std::uint32_t> indicesOf(const Submesh& submesh) {
   std::vector<std::uint32_t> indices(submesh.indexCount());
+  if (submesh.isSequential()) {
+    std::iota(indices.begin(), indices.end(), std::uint32_t{0});
+    return indices;
+  }
   const std::byte* data = submesh.indexData().data();
   const auto widen = [&](auto index) {
     for (std::size_t i = 0; i < indices.size(); ++i) {

@@ -57,6 +57,8 @@ std::optional<ElementKind> elementKind(const asset::Submesh& submesh) {
 std::shared_ptr<scene::GeometryElement> makeElement(const asset::Submesh& submesh) {
   const auto kind = elementKind(submesh);
   if (!kind || kind->primitiveCount <= 0) return nullptr;
+  if (submesh.isSequential())
+    return scene::GeometryElement::sequential(kind->type, kind->primitiveCount);
   return std::make_shared<scene::GeometryElement>(
       submesh.indexBuffer(), kind->type, kind->primitiveCount,
       static_cast<int>(asset::bytesPerIndex(submesh.indexType())));
