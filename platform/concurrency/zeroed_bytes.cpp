@@ -44,6 +44,10 @@ void prefault(std::byte* start, std::size_t size) {
 
 }  // namespace
 
+void faultIn(void* start, std::size_t size) {
+  if (size >= kPrefaultFrom) prefault(static_cast<std::byte*>(start), size);
+}
+
 std::vector<std::byte> makeZeroedBytes(std::size_t size) {
   std::vector<std::byte> bytes;
   if (size >= kPrefaultFrom) {
