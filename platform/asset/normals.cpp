@@ -398,8 +398,8 @@ struct Split {
 
 // A vertex takes the normal of its first corner (in triangle order). A later corner of a
 // writable triangle whose normal differs goes to a copy of the vertex with that normal, the
-// copies numbered in order of first need. Only finding the first corners and numbering the
-// copies go in order; the rest runs on the pool.
+// copies numbered in order of first need. Only numbering the copies goes in order; the rest
+// runs on the pool.
 Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triangles,
                     const std::vector<std::uint32_t>& ids, const CornerNormals& cornerNormal) {
   // Left uninitialised: the pool's threads write, and so first touch, every entry.
@@ -412,20 +412,29 @@ Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triang
       }
     }
   });
-  Split split;
-  split.normals.assign(vertexCount, glm::vec3(0.0f, 0.0f, 1.0f));
-  {
-    std::vector<bool> assigned(vertexCount, false);
-    for (std::size_t f = 0; f < triangles.size(); ++f) {
-      for (int k = 0; k < 3; ++k) {
-        const std::uint32_t v = triangles[f].vertex[k];
-        if (!assigned[v]) {
-          assigned[v] = true;
-          split.normals[v] = corners[f * 3 + k];
+  // The first corner of each vertex: the smallest corner number naming it.
+  constexpr std::uint64_t none = UINT64_MAX;
+  std::vector<std::uint64_t> firstCorner(vertexCount, none);
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::atomic_ref<std::uint64_t> first(firstCorner[triangles[f].vertex[k]]);
+        const std::uint64_t corner = f * 3 + k;
+        std::uint64_t seen = first.load(std::memory_order_relaxed);
+        while (corner < seen &&
+               !first.compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
         }
       }
     }
-  }
+  });
+  Split split;
+  split.normals.resize(vertexCount);
+  inBlocks(vertexCount, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v) {
+      split.normals[v] =
+          firstCorner[v] == none ? glm::vec3(0.0f, 0.0f, 1.0f) : corners[firstCorner[v]];
+    }
+  });
   constexpr std::uint32_t needsCopy = UINT32_MAX;
   split.newIndex.reset(new std::uint32_t[triangles.size() * 3]);
   inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
