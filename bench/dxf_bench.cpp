@@ -9,6 +9,10 @@
 // scene's size, and the peak memory of each side measured in a fresh process (the program runs
 // itself with --peak so that neither side's memory counts for the other). `dxf_bench --write
 // FILE` only writes the drawing, `dxf_bench --stages FILE` only times the stages of a load.
+//
+// Two hostile drawings are built into scenes from documents made in memory: 75 splines of
+// degree 32 and 19,000 control points (each at the per-spline cost cap, together far beyond
+// the drawing's spline budget), and one 20,000-character text of height 10⁶.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -198,9 +202,59 @@ void loadOursBench(benchmark::State& state) {
     benchmark::DoNotOptimize(loadOurs(drawing()));
 }
 
+// Splines that each cost as much as one spline may; the drawing's budget admits two.
+vf::DXFDocument costlySplines() {
+  constexpr std::size_t kControlPoints = 19'000;
+  constexpr std::int64_t kDegree = 32;
+  vf::DXFSpline spline;
+  spline.degree = kDegree;
+  for (std::size_t i = 0; i < kControlPoints; ++i)
+    spline.controlPoints.push_back({static_cast<double>(i), static_cast<double>(i * 7 % 13), 0});
+  for (std::size_t i = 0; i < kControlPoints + kDegree + 1; ++i) {
+    const auto inner = static_cast<std::int64_t>(i) - kDegree;
+    spline.knots.push_back(static_cast<double>(
+        std::clamp<std::int64_t>(inner, 0, static_cast<std::int64_t>(kControlPoints) - kDegree)));
+  }
+  vf::DXFDocument document;
+  document.entities.assign(75, spline);
+  return document;
+}
+
+vf::DXFDocument tallText() {
+  std::string value;
+  for (int i = 0; i < 20'000; ++i)
+    value.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"[i * 7 % 62]);
+  vf::DXFDocument document;
+  document.entities.push_back(vf::DXFText{value, {0, 0, 0}, 1e6, 0});
+  return document;
+}
+
+void hostileSceneBench(benchmark::State& state, vf::DXFDocument (*make)()) {
+  const vf::DXFDocument document = make();
+  std::int64_t vertices = 0;
+  for (auto _ : state) {
+    const auto scene = vf::DXFSceneBuilder::makeDXFScene(document, vf::DXFColors());
+    vertices = 0;
+    for (const auto& child : scene->rootNode()->childNodes()) {
+      if (!child->geometry()) continue;
+      if (const auto source = child->geometry()->source(vf::scene::Semantic::vertex))
+        vertices += source->vectorCount();
+    }
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+
 BENCHMARK(parseOursBench)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(parseDxflibBench)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(loadOursBench)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(hostileSceneBench, costlySplines, costlySplines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileSceneBench, tallText, tallText)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 using Clock = std::chrono::steady_clock;
 

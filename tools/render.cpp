@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/registry/scene_builder.h"
@@ -64,8 +65,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 image::Image renderHomeView(const scene::Scene& scene, int size) {
   const auto box = scene.rootNode()->boundingBox();
   const scene::Vec3 centre = box.valid ? box.center() : scene::Vec3(0.0f);
-  const float radius = box.valid ? std::max(0.001f, glm::length(box.extent()) * 0.5f) : 1.0f;
-  const float distance = radius / 0.30989483f;  // 0.9 × tan(19°), half of the 38° field of view
+  // In doubles: the scene's own extent may be far beyond what a float can square.
+  const double radius = box.valid ? std::max(0.001, box.diagonal() * 0.5) : 1.0;
+  // 0.9 × tan(19°), half of the 38° field of view; kept within the float range.
+  const auto distance = static_cast<float>(
+      std::min(radius / 0.30989483, static_cast<double>(std::numeric_limits<float>::max())));
 
   auto camera = scene::Camera::make();
   camera->fieldOfView = 38;

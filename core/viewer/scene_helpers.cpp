@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -56,10 +57,11 @@ std::shared_ptr<scene::Node> makeThumbnailCameraNode(const scene::Node& model) {
   node->setCamera(std::move(camera));
 
   const scene::Vec3 direction = glm::normalize(scene::Vec3(0.8f, -0.8f, 0.7f));
-  // 0.30989483 = 0.9 * tan(19°): the half diagonal fills 90 % of the half field of view.
-  const float diagonal = glm::length(box.max - box.min);
-  const float distance = diagonal * sx * 0.5f / 0.30989483f;
-  node->setPosition(direction * distance);
+  // 0.30989483 = 0.9 * tan(19°): the half diagonal fills 90 % of the half field of view. In
+  // doubles, as the model's own extent may be far beyond what a float can square.
+  const double distance = box.diagonal() * static_cast<double>(sx) * 0.5 / 0.30989483;
+  constexpr double kFarthest = std::numeric_limits<float>::max();
+  node->setPosition(direction * static_cast<float>(std::min(distance, kFarthest)));
   node->lookAt(scene::Vec3(0.0f), scene::Vec3(0, 0, 1), scene::Vec3(0, 0, -1));
   return node;
 }

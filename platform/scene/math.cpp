@@ -28,6 +28,11 @@ void BoundingBox::include(const BoundingBox& other) {
   include(other.max);
 }
 
+double BoundingBox::diagonal() const {
+  const glm::dvec3 extent = glm::dvec3(max) - glm::dvec3(min);
+  return glm::length(extent);
+}
+
 BoundingBox BoundingBox::transformed(const Mat4& transform) const {
   BoundingBox result;
   if (!valid) return result;

@@ -25,8 +25,12 @@ struct BoundingBox {
   void include(const BoundingBox& other);
   // The box of the eight corners of this box after `transform`.
   BoundingBox transformed(const Mat4& transform) const;
-  Vec3 center() const { return (min + max) * 0.5f; }
+  // Halves first, so that the centre of any box of finite floats is finite.
+  Vec3 center() const { return min * 0.5f + max * 0.5f; }
   Vec3 extent() const { return max - min; }
+  // The length of the diagonal, worked out in doubles: finite for any box of finite floats,
+  // where the float extent and its squares overflow beyond about 1e19.
+  double diagonal() const;
 };
 
 }  // namespace vf::scene

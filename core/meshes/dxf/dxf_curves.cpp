@@ -64,6 +64,7 @@ void dropClosingDuplicate(std::vector<DXFPoint3D>& points) {
 
 struct PathOf {
   std::size_t maxPoints;
+  DXFSplineBudget* splineBudget;
 
   std::optional<DXFPath> operator()(const DXFLine& e) const {
     return DXFPath{{e.start, e.end}, false};
@@ -80,7 +81,7 @@ struct PathOf {
     return DXFPath{bulgePoints(e.vertices, e.bulges, e.isClosed, maxPoints), e.isClosed};
   }
   std::optional<DXFPath> operator()(const DXFSpline& e) const {
-    auto points = splinePoints(e, maxPoints);
+    auto points = splinePoints(e, maxPoints, splineBudget);
     if (!points) return std::nullopt;
     return DXFPath{std::move(*points), e.isClosed};
   }
@@ -90,8 +91,9 @@ struct PathOf {
 
 }  // namespace
 
-std::optional<DXFPath> entityPath(const DXFEntity& entity, std::size_t maxPoints) {
-  auto path = std::visit(PathOf{maxPoints}, entity);
+std::optional<DXFPath> entityPath(const DXFEntity& entity, std::size_t maxPoints,
+                                  DXFSplineBudget* splineBudget) {
+  auto path = std::visit(PathOf{maxPoints, splineBudget}, entity);
   if (!path) return std::nullopt;
   if (std::holds_alternative<DXFCircle>(entity) || path->closed) dropClosingDuplicate(path->points);
   if (path->points.size() < 2 || path->points.size() > maxPoints) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <string_view>
@@ -34,18 +35,41 @@ std::shared_ptr<scene::Material> constantMaterial(const Color& color) {
   return material;
 }
 
-scene::Vec3 toVec3(const DXFPoint3D& p) {
-  return {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
+// Labels are tessellated at most this tall and scaled up from there: their outlines then stay
+// within flatness / kLabelOutlineSize of the glyph size (0.08 %), and tall labels of equal text
+// share one geometry whatever their height.
+constexpr double kLabelOutlineSize = 256;
+constexpr double kLabelFlatness = 0.2;
+
+// Coordinates stay within this of the origin in the scene, so that every float the scene and
+// the renderer compute from them (squared lengths included) is finite.
+constexpr double kLargestSceneCoordinate = 0x1p60;
+
+// 1, or the power of two (exact in every product) that brings the drawing's box within
+// kLargestSceneCoordinate of the origin.
+double drawingScale(const std::optional<DXFBounds>& bounds) {
+  if (!bounds) return 1;
+  const double reach =
+      std::max({std::abs(bounds->min.x), std::abs(bounds->min.y), std::abs(bounds->min.z),
+                std::abs(bounds->max.x), std::abs(bounds->max.y), std::abs(bounds->max.z)});
+  if (!(reach > kLargestSceneCoordinate)) return 1;
+  int exponent = 0;
+  // A circle of huge radius can reach beyond the largest double.
+  std::frexp(std::min(reach, std::numeric_limits<double>::max()), &exponent);  // < 2^exponent
+  return std::ldexp(1.0, std::ilogb(kLargestSceneCoordinate) - exponent);
 }
 
 // One scene build: the shared resources and what is left of the limits.
 class Build {
  public:
-  Build(scene::Scene& scene, const ModelColors& colors, const DXFSceneBuilder::Limits& limits)
+  Build(scene::Scene& scene, const ModelColors& colors, const DXFSceneBuilder::Limits& limits,
+        double scale)
       : scene_(scene),
         limits_(limits),
+        scale_(scale),
         lineMaterial_(constantMaterial(colors.lightWireframe)),
-        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices) {}
+        lines_(*scene.rootNode(), lineMaterial_, limits.batchVertices, scale),
+        splineBudget_{limits.splineWork} {}
 
   void addEntityGeometry(const DXFDocument& document) {
     for (const auto& entity : document.entities) {
@@ -62,6 +86,13 @@ class Build {
   void addCameraAndLight(const DXFBounds& bounds);
 
  private:
+  scene::Vec3 toVec3(const DXFPoint3D& p) const {
+    return {toFloat(p.x * scale_), toFloat(p.y * scale_), toFloat(p.z * scale_)};
+  }
+  void setSize(scene::Node& node, double size) const {
+    node.setScale(scene::Vec3(static_cast<float>(size * scale_)));
+  }
+
   std::size_t remainingVertices() const {
     return limits_.sceneVertices > usedVertices_ ? limits_.sceneVertices - usedVertices_ : 0;
   }
@@ -76,24 +107,33 @@ class Build {
 
   scene::Scene& scene_;
   const DXFSceneBuilder::Limits& limits_;
+  double scale_;  // scene units per drawing unit
   std::shared_ptr<scene::Material> lineMaterial_;
   dxf::LineBatches lines_;
+  DXFSplineBudget splineBudget_;
   std::shared_ptr<scene::Geometry> sphere_;
   std::size_t usedVertices_ = 0;
   std::size_t markers_ = 0;
   bool warnedVertices_ = false;
+  bool warnedSplines_ = false;
   bool warnedDashes_ = false;
   bool warnedMarkers_ = false;
   bool warnedLabels_ = false;
+  bool warnedLabelVertices_ = false;
 };
 
 void Build::addCurve(const DXFEntity& entity, const DXFDocument& document) {
   const std::size_t remaining = remainingVertices();
-  const auto path = entityPath(entity, std::min(remaining, kMaxDXFPathPoints));
+  const auto path = entityPath(entity, std::min(remaining, kMaxDXFPathPoints), &splineBudget_);
+  if (splineBudget_.exhausted) {
+    warnOnce(warnedSplines_,
+             "The drawing has more spline work than one scene spends; the rest of its splines "
+             "are drawn through their points.");
+  }
   if (!path) {
     // Whether the budget is the reason, worked out only until it has been said once.
     if (!warnedVertices_ && remaining < kMaxDXFPathPoints &&
-        (remaining == 0 || entityPath(entity).has_value())) {
+        (remaining == 0 || entityPath(entity, kMaxDXFPathPoints, &splineBudget_).has_value())) {
       warnOnce(warnedVertices_,
                "The drawing has more line work than one scene holds; the rest of its curves are "
                "not drawn.");
@@ -149,6 +189,7 @@ void Build::addPointMarker(const DXFPoint3D& position) {
   auto node = scene::Node::make(sphere_);
   node->setName("DXFPoint");
   node->setPosition(toVec3(position));
+  setSize(*node, 1);
   scene_.rootNode()->addChildNode(std::move(node));
 }
 
@@ -170,6 +211,9 @@ void Build::addTextLabels(const DXFDocument& document) {
   // Repeated labels (survey numbers, grid marks) share their geometry.
   std::unordered_map<LabelKey, std::shared_ptr<scene::Geometry>, LabelKeyHash> made;
   std::size_t labels = 0;
+  // Vertices of the label geometries made; once one does not fit, no more are made.
+  std::size_t labelVertices = 0;
+  bool labelVerticesFull = false;
   for (const auto& entity : document.entities) {
     const auto* text = std::get_if<DXFText>(&entity);
     if (!text) continue;
@@ -182,25 +226,49 @@ void Build::addTextLabels(const DXFDocument& document) {
       break;
     }
     const double fontSize = std::min(std::max(1.0, text->height), limits_.maximumFontSize);
-    auto& geometry = made[LabelKey{value, fontSize}];
-    if (!geometry) {
+    const double outlineSize = std::min(fontSize, kLabelOutlineSize);
+    const auto found = made.find(LabelKey{value, outlineSize});
+    std::shared_ptr<scene::Geometry> geometry;
+    if (found != made.end()) {
+      geometry = found->second;
+    } else {
+      if (labelVerticesFull) continue;
       glyphs::TextDescriptor descriptor;
       descriptor.string = std::string(value);
-      if (baseFont) descriptor.font = baseFont->withSize(fontSize);
+      if (baseFont) descriptor.font = baseFont->withSize(outlineSize);
       descriptor.extrusionDepth = 0;
-      descriptor.flatness = 0.2;
+      descriptor.flatness = kLabelFlatness;
       geometry = glyphs::makeText(descriptor);
       geometry->materials = {yellow};
+      const auto vertices = geometry->source(scene::Semantic::vertex);
+      const std::size_t count = vertices ? static_cast<std::size_t>(vertices->vectorCount()) : 0;
+      if (count > limits_.labelVertices - labelVertices) {
+        labelVerticesFull = true;
+        warnOnce(warnedLabelVertices_,
+                 "The drawing's texts have more outline than one scene holds; the rest of "
+                 "them are not drawn.");
+        continue;
+      }
+      labelVertices += count;
+      made.emplace(LabelKey{value, outlineSize}, geometry);
     }
     auto node = scene::Node::make(geometry);
     node->setPosition(toVec3(text->position));
-    node->setScale(scene::Vec3(0.06f));
+    setSize(*node, 0.06 * fontSize / outlineSize);
     node->setEulerAngles({0.0f, 0.0f, toFloat(text->rotationDegrees * std::numbers::pi / 180.0)});
     scene_.rootNode()->addChildNode(std::move(node));
   }
 }
 
-void Build::addCameraAndLight(const DXFBounds& bounds) {
+void Build::addCameraAndLight(const DXFBounds& drawingBounds) {
+  // Within reach of the origin already, except the infinities of an overflowing box.
+  const auto fit = [&](const DXFPoint3D& p) {
+    const auto one = [&](double v) {
+      return std::clamp(v * scale_, -kLargestSceneCoordinate, kLargestSceneCoordinate);
+    };
+    return DXFPoint3D{one(p.x), one(p.y), one(p.z)};
+  };
+  const DXFBounds bounds{fit(drawingBounds.min), fit(drawingBounds.max)};
   const double width = bounds.max.x - bounds.min.x;
   const double height = bounds.max.y - bounds.min.y;
   const double e = std::max({width, height, 1.0});
@@ -212,7 +280,7 @@ void Build::addCameraAndLight(const DXFBounds& bounds) {
   auto cameraNode = scene::Node::make();
   cameraNode->setCamera(std::move(camera));
   const DXFPoint3D c = bounds.center();
-  cameraNode->setPosition(toVec3({c.x, c.y, c.z + 2 * e}));
+  cameraNode->setPosition({toFloat(c.x), toFloat(c.y), toFloat(c.z + 2 * e)});
   cameraNode->setEulerAngles({0.0f, 0.0f, 0.0f});
   scene_.rootNode()->addChildNode(std::move(cameraNode));
 
@@ -232,10 +300,11 @@ std::shared_ptr<scene::Scene> DXFSceneBuilder::makeDXFScene(const DXFDocument& f
                                                             const ModelColors& colors,
                                                             const Limits& limits) {
   auto scene = scene::Scene::make();
-  Build build(*scene, colors, limits);
+  const auto bounds = from.bounds();
+  Build build(*scene, colors, limits, drawingScale(bounds));
   build.addEntityGeometry(from);
   build.addTextLabels(from);
-  if (const auto bounds = from.bounds()) build.addCameraAndLight(*bounds);
+  if (bounds) build.addCameraAndLight(*bounds);
   return scene;
 }
 

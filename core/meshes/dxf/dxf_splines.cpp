@@ -145,7 +145,8 @@ double bsplineBasis(double t, std::int64_t index, std::int64_t degree,
   return values[0];
 }
 
-std::optional<std::vector<DXFPoint3D>> nurbsPoints(const DXFSpline& spline, std::size_t maxPoints) {
+std::optional<std::vector<DXFPoint3D>> nurbsPoints(const DXFSpline& spline, std::size_t maxPoints,
+                                                   DXFSplineBudget* budget) {
   const std::size_t n = spline.controlPoints.size();
   if (n < 2 || spline.degree > kMaxNURBSDegree) return std::nullopt;
   const auto p = static_cast<std::size_t>(std::max<std::int64_t>(1, spline.degree));
@@ -161,6 +162,13 @@ std::optional<std::vector<DXFPoint3D>> nurbsPoints(const DXFSpline& spline, std:
   const double work = static_cast<double>(m + 1) * static_cast<double>(p + 1) *
                       (monotone ? static_cast<double>(p + 1) : static_cast<double>(n + p));
   if (work > (monotone ? kMaxSpanWork : kMaxTableWork)) return std::nullopt;
+  if (budget) {
+    if (work > budget->remainingWork) {
+      budget->exhausted = true;
+      return std::nullopt;
+    }
+    budget->remainingWork -= work;
+  }
 
   std::size_t lastNonEmptySpan = 0;
   for (std::size_t i = k.size() - 1; i-- > 0;) {
@@ -195,9 +203,9 @@ std::optional<std::vector<DXFPoint3D>> nurbsPoints(const DXFSpline& spline, std:
   return points;
 }
 
-std::optional<std::vector<DXFPoint3D>> splinePoints(const DXFSpline& spline,
-                                                    std::size_t maxPoints) {
-  if (auto nurbs = nurbsPoints(spline, maxPoints)) return nurbs;
+std::optional<std::vector<DXFPoint3D>> splinePoints(const DXFSpline& spline, std::size_t maxPoints,
+                                                    DXFSplineBudget* budget) {
+  if (auto nurbs = nurbsPoints(spline, maxPoints, budget)) return nurbs;
   const std::vector<DXFPoint3D>* reference = nullptr;
   if (spline.fitPoints.size() >= 2) {
     reference = &spline.fitPoints;

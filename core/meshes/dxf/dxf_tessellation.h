@@ -24,12 +24,23 @@ inline constexpr std::size_t kMaxDXFPathPoints = std::size_t{1} << 24;
 // Rational B-splines of a higher degree are drawn as Catmull–Rom curves.
 inline constexpr std::int64_t kMaxNURBSDegree = 32;
 
+// The basis-function work rational B-splines may still spend, shared by the splines of one
+// drawing (one unit is one basis value of one sample, as the per-spline caps count it). A
+// spline that would spend more than is left takes its fallback curve instead (see
+// splinePoints) and sets `exhausted`; nothing is spent then.
+struct DXFSplineBudget {
+  double remainingWork = 0;
+  bool exhausted = false;
+};
+
 // The path of a line, circle, arc, polyline or spline; nothing for points, texts, curves of
 // fewer than 2 points and paths that would exceed maxPoints. A circle always, and a closed
 // polyline or spline, drops a last point equal to its first (within 1e-9). An arc sweeps
-// counter-clockwise from start to end, at most one full turn.
+// counter-clockwise from start to end, at most one full turn. Splines draw on `splineBudget`
+// when one is given.
 std::optional<DXFPath> entityPath(const DXFEntity& entity,
-                                  std::size_t maxPoints = kMaxDXFPathPoints);
+                                  std::size_t maxPoints = kMaxDXFPathPoints,
+                                  DXFSplineBudget* splineBudget = nullptr);
 
 // The polyline through its vertices with each bulged segment as an arc (in x and y, with z
 // interpolated). Fewer than 2 vertices come back unchanged; a missing bulge counts as 0.
@@ -47,13 +58,16 @@ std::vector<DXFPoint3D> bulgeArcPoints(const DXFPoint3D& from, const DXFPoint3D&
 // (else the control points); nothing with fewer than 2 reference points or when the path
 // would exceed maxPoints.
 std::optional<std::vector<DXFPoint3D>> splinePoints(const DXFSpline& spline,
-                                                    std::size_t maxPoints = kMaxDXFPathPoints);
+                                                    std::size_t maxPoints = kMaxDXFPathPoints,
+                                                    DXFSplineBudget* budget = nullptr);
 
 // max(64, 24 × n) + 1 samples of the rational B-spline through the n control points, over
 // the knots [degree] to [n]; nothing without enough knots (n + degree + 1), with an empty
-// parameter range, a degree above kMaxNURBSDegree or a path beyond maxPoints.
+// parameter range, a degree above kMaxNURBSDegree, a path beyond maxPoints, more work than
+// one spline may cost or, with a budget, more work than the budget has left.
 std::optional<std::vector<DXFPoint3D>> nurbsPoints(const DXFSpline& spline,
-                                                   std::size_t maxPoints = kMaxDXFPathPoints);
+                                                   std::size_t maxPoints = kMaxDXFPathPoints,
+                                                   DXFSplineBudget* budget = nullptr);
 
 // The Cox–de Boor basis function N(index, degree) at t, terms with a zero denominator
 // counting as 0; at the last sample the interval ending at the last knot is closed. Terms

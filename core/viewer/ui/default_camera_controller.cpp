@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/scene/node.h"
 
@@ -61,8 +62,8 @@ void DefaultCameraController::frameNodes(scene::Node& pointOfView,
   }
   if (!box.valid) return;
   const scene::Vec3 center = box.center();
-  const float radius = std::max(0.001f, glm::length(box.max - center));
-  if (!std::isfinite(radius)) return;
+  // The half diagonal in doubles (a float overflows squaring it beyond about 1e19).
+  const double radius = std::max(0.001, glm::length(glm::dvec3(box.max) - glm::dvec3(center)));
 
   const double aspect = aspectOf(viewport);
   double fieldOfView = 60.0;
@@ -71,6 +72,7 @@ void DefaultCameraController::frameNodes(scene::Node& pointOfView,
   const double horizontal = 2.0 * std::atan(std::tan(vertical / 2.0) * aspect);
   const double half = std::min(vertical, horizontal) / 2.0;
   const double distance = radius / std::max(1e-6, std::sin(half));
+  if (!(distance <= std::numeric_limits<float>::max())) return;
 
   target = center;
   pointOfView.setPosition(center -

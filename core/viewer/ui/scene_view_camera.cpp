@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/scene/node.h"
@@ -321,7 +322,10 @@ SceneViewCamera::WorldBounds SceneViewCamera::worldBounds(const scene::Node& nod
   }
   if (!box.valid) return {scene::Vec3(0.0f), 1.0f};
   const scene::Vec3 center = box.center();
-  return {center, std::max(0.001f, glm::length(box.max - center))};
+  // The half diagonal in doubles (a float overflows squaring it beyond about 1e19).
+  const double radius = glm::length(glm::dvec3(box.max) - glm::dvec3(center));
+  return {center, static_cast<float>(std::clamp(
+                      radius, 0.001, static_cast<double>(std::numeric_limits<float>::max())))};
 }
 
 // --- appearance

@@ -97,7 +97,9 @@ TEST(SceneHelpersTest, NormalizeRefusesAnInfiniteExtent) {
 }
 
 TEST(SceneHelpersTest, ThumbnailCameraFramesANormalisedCube) {
-  for (const float side : {1.0f, 40.0f}) {
+  // Sides whose diagonal a float cannot square frame the same as any other.
+  for (const float side : {1.0f, 40.0f, 1e20f, 1e36f}) {
+    SCOPED_TRACE(side);
     auto model = boxNode({0, 0, 0}, {side, side, side});
     normalizeNode(*model);
     const auto camera = makeThumbnailCameraNode(*model);

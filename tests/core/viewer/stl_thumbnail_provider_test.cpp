@@ -88,6 +88,27 @@ TEST(STLThumbnailProviderTest, ModelIsCentredUprightOnATransparentBackground) {
   EXPECT_GT(middle[0] + middle[1] + middle[2], 150);
 }
 
+TEST(STLThumbnailProviderTest, HugeCoordinatesDrawLikeSmallOnes) {
+  TempFolder folder;
+  const auto reference =
+      folder.write("unit.stl", testing::binarySTL(testing::boxTriangles({1, 1, 1}, {2, 2, 2})));
+  const auto expected =
+      opaqueRows(*STLThumbnailProvider().renderedThumbnailImage(reference, {64, 64}, 1));
+  ASSERT_GE(expected.top, 0);
+  for (const float size : {1e18f, 1e20f, 1e30f, 1e36f}) {
+    SCOPED_TRACE(size);
+    const auto url =
+        folder.write("huge.stl", testing::binarySTL(testing::boxTriangles(
+                                     {size, size, size}, {2 * size, 2 * size, 2 * size})));
+    const auto picture = STLThumbnailProvider().renderedThumbnailImage(url, {64, 64}, 1);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->pixel(0, 0)[3], 0);
+    const auto rows = opaqueRows(*picture);
+    EXPECT_NEAR(rows.top, expected.top, 1);
+    EXPECT_NEAR(rows.bottom, expected.bottom, 1);
+  }
+}
+
 TEST(STLThumbnailProviderTest, ReplyDrawsTheModelOnGrey) {
   TempFolder folder;
   const auto url =

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -118,14 +119,18 @@ TEST_F(ReadRegularFile, PermissionDenied) {
     EXPECT_EQ(failureOf([&] { readRegularFile(path, 64); }), Kind::permissionDenied);
     return;
   }
-  // Root reads files whatever their mode: try as an unprivileged user, in a child process.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
-        std::_Exit(failureOf([&] { readRegularFile(path, 64); }) == Kind::permissionDenied ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // Root reads files whatever their mode: try as an unprivileged user, in a forked child that
+  // shares this test's folder (so TearDown removes the only one made).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+    std::_Exit(failureOf([&] { readRegularFile(path, 64); }) == Kind::permissionDenied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ReadRegularFile, ReadsNoMoreThanTheSizeTheFileReports) {

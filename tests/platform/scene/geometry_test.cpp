@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -299,6 +300,29 @@ TEST(BoundingBoxTest, TransformedCoversTheCornersAndKeepsEmptyEmpty) {
   EXPECT_FALSE(BoundingBox{}.transformed(quarterTurn).valid);
   EXPECT_TRUE(near(box.center(), {0, 0, 0}));
   EXPECT_TRUE(near(box.extent(), {2, 4, 6}));
+  EXPECT_DOUBLE_EQ(box.diagonal(), std::sqrt(56.0));
+}
+
+TEST(BoundingBoxTest, CentreAndDiagonalOfHugeBoxesAreFinite) {
+  // Finite corners whose float sums, differences and squares overflow.
+  const float big = std::numeric_limits<float>::max();
+  struct Case {
+    Vec3 min, max, centre;
+    double diagonal;
+  };
+  const Case cases[] = {
+      {{-big, -big, -big}, {big, big, big}, {0, 0, 0}, 2 * std::sqrt(3.0) * big},
+      {{big / 2, 0, 0}, {big, 0, 0}, {big * 0.75f, 0, 0}, big / 2.0},
+      {{0, 0, 0}, {1e20f, 1e20f, 0}, {5e19f, 5e19f, 0}, std::sqrt(2.0) * 1e20f},
+  };
+  for (const auto& c : cases) {
+    BoundingBox box;
+    box.include(c.min);
+    box.include(c.max);
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_FLOAT_EQ(box.center()[axis], c.centre[axis]);
+    EXPECT_NEAR(box.diagonal() / c.diagonal, 1, 1e-12);
+  }
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 namespace vf::dxf {
 
 LineBatches::LineBatches(scene::Node& root, std::shared_ptr<scene::Material> material,
-                         std::size_t batchVertices)
-    : root_(root), material_(std::move(material)), batchVertices_(batchVertices) {}
+                         std::size_t batchVertices, double scale)
+    : root_(root), material_(std::move(material)), batchVertices_(batchVertices), scale_(scale) {}
 
 namespace {
 
-std::byte* put(std::byte* out, const DXFPoint3D& p) {
-  const float xyz[3] = {toFloat(p.x), toFloat(p.y), toFloat(p.z)};
+std::byte* put(std::byte* out, const DXFPoint3D& p, double scale) {
+  const float xyz[3] = {toFloat(p.x * scale), toFloat(p.y * scale), toFloat(p.z * scale)};
   std::memcpy(out, xyz, sizeof xyz);
   return out + sizeof xyz;
 }
@@ -29,7 +29,7 @@ void LineBatches::addPath(std::span<const DXFPoint3D> points, bool closed) {
   const std::size_t lines = count < 2 ? 0 : closed ? count : count - 1;
   auto [vertex, line, first] = prepare(count, lines);
   for (const auto& p : points)
-    vertex = put(vertex, p);
+    vertex = put(vertex, p, scale_);
   for (std::uint32_t i = 0; i + 1 < count; ++i)
     line = put(line, first + i, first + i + 1);
   if (lines == count && count >= 2) put(line, first + static_cast<std::uint32_t>(count - 1), first);
@@ -38,7 +38,7 @@ void LineBatches::addPath(std::span<const DXFPoint3D> points, bool closed) {
 void LineBatches::addSegments(std::span<const DXFDashSegment> segments) {
   auto [vertex, line, first] = prepare(segments.size() * 2, segments.size());
   for (const auto& [start, end] : segments) {
-    vertex = put(put(vertex, start), end);
+    vertex = put(put(vertex, start, scale_), end, scale_);
     line = put(line, first, first + 1);
     first += 2;
   }

@@ -28,8 +28,9 @@ inline float toFloat(double value) {
 class LineBatches {
  public:
   // Nodes are added to `root` when their first entity arrives; `material` is shared by all.
+  // Vertices are the points times `scale`.
   LineBatches(scene::Node& root, std::shared_ptr<scene::Material> material,
-              std::size_t batchVertices);
+              std::size_t batchVertices, double scale = 1);
 
   // A path of line primitives (i, i + 1), and (last, first) when closed.
   void addPath(std::span<const DXFPoint3D> points, bool closed);
@@ -53,6 +54,7 @@ class LineBatches {
   scene::Node& root_;
   std::shared_ptr<scene::Material> material_;
   std::size_t batchVertices_;
+  double scale_;
   std::shared_ptr<scene::Node> node_;
   scene::ByteBuffer vertices_;
   scene::ByteBuffer indices_;

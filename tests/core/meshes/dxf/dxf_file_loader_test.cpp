@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/meshes/dxf/dxf_parser.h"
 #include "core/meshes/dxf/dxf_thumbnail_provider.h"
 #include "core/meshes/dxf_model_file_type.h"
@@ -117,29 +119,38 @@ int bluePixels(const image::Image& picture, int x0, int y0, int x1, int y1) {
   return count;
 }
 
+// A square outline from (0, 0) to (side, side).
+std::string squareDrawing(const std::string& side) {
+  return dxfText(entitiesSection({{"0", "LWPOLYLINE"},
+                                  {"70", "1"},
+                                  {"10", "0"},
+                                  {"20", "0"},
+                                  {"10", side},
+                                  {"20", "0"},
+                                  {"10", side},
+                                  {"20", side},
+                                  {"10", "0"},
+                                  {"20", side}}));
+}
+
 TEST(DXFThumbnailProviderTest, RendersTheDrawingFromItsCamera) {
   testing::TempFolder folder;
-  // A 100-unit square outline: the orthographic camera shows 140 units, so the outline runs
-  // at about 1/7 of the picture in from each side.
-  const auto url = folder.write("square.dxf", dxfText(entitiesSection({{"0", "LWPOLYLINE"},
-                                                                       {"70", "1"},
-                                                                       {"10", "0"},
-                                                                       {"20", "0"},
-                                                                       {"10", "100"},
-                                                                       {"20", "0"},
-                                                                       {"10", "100"},
-                                                                       {"20", "100"},
-                                                                       {"10", "0"},
-                                                                       {"20", "100"}})));
-  const auto picture = DXFThumbnailProvider().renderedThumbnailImage(url, {70, 70}, 2);
-  ASSERT_TRUE(picture.has_value());
-  ASSERT_EQ(picture->width, 140);
-  ASSERT_EQ(picture->height, 140);
-  EXPECT_EQ(picture->pixel(0, 0)[3], 0);
-  EXPECT_EQ(picture->pixel(70, 70)[3], 0);                 // the square is hollow
-  EXPECT_GT(bluePixels(*picture, 15, 15, 25, 125), 40);    // left edge near x = 20
-  EXPECT_GT(bluePixels(*picture, 115, 15, 125, 125), 40);  // right edge near x = 120
-  EXPECT_EQ(bluePixels(*picture, 30, 30, 110, 110), 0);
+  // The orthographic camera shows 1.4 times the side, so the outline runs at about 1/7 of the
+  // picture in from each side, whatever the size (up to the largest doubles).
+  for (const char* side : {"100", "1e20", "1e308"}) {
+    SCOPED_TRACE(side);
+    const auto url = folder.write("square.dxf", squareDrawing(side));
+    const auto picture = DXFThumbnailProvider().renderedThumbnailImage(url, {70, 70}, 2);
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->width, 140);
+    ASSERT_EQ(picture->height, 140);
+    EXPECT_EQ(picture->pixel(0, 0)[3], 0);
+    EXPECT_EQ(picture->pixel(70, 70)[3], 0);                 // the square is hollow
+    EXPECT_GT(bluePixels(*picture, 15, 15, 25, 125), 40);    // left edge near x = 20
+    EXPECT_GT(bluePixels(*picture, 115, 15, 125, 125), 40);  // right edge near x = 120
+    EXPECT_EQ(bluePixels(*picture, 30, 30, 110, 110), 0);
+  }
+  const auto url = folder.write("square.dxf", squareDrawing("100"));
 
   // The reply paints it onto the light grey thumbnail canvas.
   const auto reply = DXFThumbnailProvider().thumbnailReply({url, {70, 70}, 2});

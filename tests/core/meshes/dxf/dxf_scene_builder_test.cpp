@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -171,6 +172,58 @@ TEST(DXFSceneBuilderTest, TextLabels) {
   EXPECT_EQ(*material.diffuse.color(), Color::rgb(1, 0.8, 0));
 }
 
+TEST(DXFSceneBuilderTest, TallTextsShareTheOutlinesOfOneSize) {
+  // Up to 256 a text has outlines of its own height; taller ones scale up those of 256, so
+  // their outline precision and vertex count stay those of a 256-unit text.
+  const double heights[] = {100, 256, 300, 1e6};
+  std::vector<DXFEntity> texts;
+  for (const double height : heights)
+    texts.push_back(DXFText{"Tall", {0, 0, 0}, height, 0});
+  const auto scene = build(documentOf(texts));
+  const auto& nodes = children(*scene);
+  ASSERT_EQ(kinds(*scene),
+            (std::vector<std::string>{"text", "text", "text", "text", "camera", "light"}));
+  EXPECT_NE(nodes[0]->geometry(), nodes[1]->geometry());
+  EXPECT_EQ(nodes[1]->geometry(), nodes[2]->geometry());
+  EXPECT_EQ(nodes[1]->geometry(), nodes[3]->geometry());
+  const float width256 = nodes[1]->geometry()->boundingBox().max.x;
+  for (std::size_t i = 0; i < std::size(heights); ++i) {
+    SCOPED_TRACE(heights[i]);
+    const Node& node = *nodes[i];
+    const float drawnWidth = node.geometry()->boundingBox().max.x * node.scale().x;
+    EXPECT_NEAR(drawnWidth / (0.06f * width256), heights[i] / 256, 0.02 * heights[i] / 256);
+  }
+}
+
+TEST(DXFSceneBuilderTest, TextOutlinesHaveAVertexBudget) {
+  const auto vertices = [](const char* text) {
+    return vertexCount(*children(*build(documentOf({DXFText{text, {0, 0, 0}, 1, 0}})))[0]);
+  };
+  DXFSceneBuilder::Limits limits;
+  limits.labelVertices = static_cast<std::size_t>(vertices("first") + vertices("second") - 1);
+  // The second text does not fit; after it no new outlines are made, though repeats of the
+  // ones made are still drawn.
+  const auto scene =
+      build(documentOf({DXFText{"first", {0, 0, 0}, 1, 0}, DXFText{"second", {0, 0, 0}, 1, 0},
+                        DXFText{"i", {0, 0, 0}, 1, 0}, DXFText{"first", {5, 5, 0}, 1, 0}}),
+            limits);
+  const auto& nodes = children(*scene);
+  ASSERT_EQ(kinds(*scene), (std::vector<std::string>{"text", "text", "camera", "light"}));
+  EXPECT_EQ(nodes[0]->geometry(), nodes[1]->geometry());
+  EXPECT_EQ(nodes[1]->position(), scene::Vec3(5, 5, 0));
+}
+
+TEST(DXFSceneBuilderTest, SplinesShareTheDrawingsWorkBudget) {
+  DXFSpline bezier;
+  bezier.controlPoints = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  bezier.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  DXFSceneBuilder::Limits limits;
+  limits.splineWork = 2 * 97 * 4 * 4;  // two Béziers of 97 samples
+  const auto scene = build(documentOf({bezier, bezier, bezier}), limits);
+  // Two rational curves, then one through the control points (3 segments of 24 samples).
+  EXPECT_EQ(vertexCount(*children(*scene)[0]), 97 + 97 + 73);
+}
+
 TEST(DXFSceneBuilderTest, CameraAndLight) {
   struct Case {
     const char* name;
@@ -237,6 +290,50 @@ TEST(DXFSceneBuilderTest, HugeCoordinatesStayBounded) {
   EXPECT_EQ(vertexCount(*nodes[0]), 2 + 73 + 73);
   const auto box = scene->rootNode()->boundingBox();
   EXPECT_TRUE(std::isfinite(box.min.x) && std::isfinite(box.max.y));
+}
+
+TEST(DXFSceneBuilderTest, HugeDrawingsAreScaledIntoTheFloatRange) {
+  struct Case {
+    const char* name;
+    std::vector<DXFEntity> entities;
+    double scale;  // scene units per drawing unit
+  };
+  const Case cases[] = {
+      {"within 2^60 of the origin", {line(0, 0, 0x1p60, 0x1p59)}, 1},
+      {"a line across the doubles", {line(-1e308, -1e308, 1e308, 1e308)}, 0x1p-964},
+      {"a circle of radius 1e308", {DXFCircle{{0, 0, 0}, 1e308, "BYLAYER"}}, 0x1p-964},
+      {"far from the origin, with a point and a text",
+       {line(1e30, 1e30, 2e30, 1.5e30), DXFPoint{{1.5e30, 1.2e30, 0}},
+        DXFText{"far", {1e30, 1e30, 0}, 2, 0}},
+       0x1p-41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scene = build(documentOf(c.entities));
+    const auto& nodes = children(*scene);
+    ASSERT_GE(nodes.size(), 3u);
+    const auto lines = nodes[0]->geometry()->boundingBox();
+    ASSERT_TRUE(lines.valid);
+    const Node& cameraNode = *nodes[nodes.size() - 2];
+    ASSERT_TRUE(cameraNode.camera());
+    const auto& camera = *cameraNode.camera();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_TRUE(std::isfinite(lines.min[axis]) && std::isfinite(lines.max[axis]));
+      EXPECT_TRUE(std::isfinite(cameraNode.position()[axis]));
+    }
+    EXPECT_TRUE(std::isfinite(camera.orthographicScale) && std::isfinite(camera.zFar));
+    // The camera frames the line work as it would at any size: centred, showing 1 / 0.7 of
+    // the larger side.
+    const auto extent = lines.extent();
+    const double side = std::max(extent.x, extent.y);
+    EXPECT_NEAR(side * 0.7 / camera.orthographicScale, 1, 1e-6);
+    EXPECT_NEAR(cameraNode.position().x, lines.center().x, 1e-6 * side);
+    EXPECT_NEAR(cameraNode.position().y, lines.center().y, 1e-6 * side);
+    for (std::size_t i = 1; i + 2 < nodes.size(); ++i) {
+      const bool isText = nodes[i]->name().empty();
+      EXPECT_FLOAT_EQ(nodes[i]->scale().x, static_cast<float>((isText ? 0.06 : 1) * c.scale));
+    }
+  }
 }
 
 }  // namespace

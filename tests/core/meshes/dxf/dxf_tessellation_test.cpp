@@ -172,6 +172,26 @@ TEST(DXFTessellationTest, CatmullRomFallbacks) {
   EXPECT_FALSE(splinePoints(absurd, 100).has_value());
 }
 
+TEST(DXFTessellationTest, SplinesDrawOnOneSharedWorkBudget) {
+  // A cubic Bézier costs 97 samples of 4 × 4 basis values.
+  constexpr double kBezierWork = 97 * 4 * 4;
+  const DXFEntity bezier = bezierSpline(8);
+  DXFSplineBudget budget{2 * kBezierWork};
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(entityPath(bezier, kMaxDXFPathPoints, &budget)->points.size(), 97u);
+  EXPECT_EQ(budget.remainingWork, 0);
+  EXPECT_FALSE(budget.exhausted);
+  // With nothing left the curve runs through the control points instead, spending nothing.
+  EXPECT_EQ(entityPath(bezier, kMaxDXFPathPoints, &budget)->points.size(), 3u * 24u + 1u);
+  EXPECT_TRUE(budget.exhausted);
+
+  // A spline refused for its path size spends nothing either.
+  DXFSplineBudget roomy{kBezierWork};
+  EXPECT_EQ(splinePoints(bezierSpline(8), 80, &roomy)->size(), 3u * 24u + 1u);
+  EXPECT_EQ(roomy.remainingWork, kBezierWork);
+  EXPECT_FALSE(roomy.exhausted);
+}
+
 // The basis exactly as defined: the recursion on the whole knot array.
 double referenceBasis(double t, std::size_t i, std::size_t p, const std::vector<double>& k,
                       bool last) {
