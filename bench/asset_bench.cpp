@@ -230,7 +230,8 @@ int main(int argc, char** argv) {
       registerRead(format, reader, path);
     }
   }
-  // What any reader of a path pays before parsing: the file read.
+  // The whole-file read into fresh memory: what the OBJ reader pays before parsing, and what
+  // the binary STL reader skips by converting each block of facets as it reads it.
   benchmark::RegisterBenchmark(
       "STL/floor: readRegularFile",
       [stl](benchmark::State& state) {

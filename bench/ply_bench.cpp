@@ -161,8 +161,7 @@ void loadAssimp(const fs::path& path) {
 }
 
 void readBytes(const fs::path& path) {
-  benchmark::DoNotOptimize(
-      io::readRegularFileContents(path, std::uint64_t{1} << 34).bytes().data());
+  benchmark::DoNotOptimize(io::readRegularFile(path, std::uint64_t{1} << 34).data());
 }
 
 void BM_Ours(benchmark::State& state) {

@@ -1,9 +1,12 @@
 #include "platform/asset/asset_file.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/asset/asset_error.h"
+#include "platform/asset/detail/stl_facets.h"
 #include "platform/asset/obj_reader.h"
 #include "platform/asset/stl_reader.h"
 #include "platform/io/read_file.h"
@@ -12,14 +15,31 @@ namespace vf::asset {
 
 namespace {
 
+AssetError assetError(const io::FileReadError& error, const std::filesystem::path& path) {
+  const auto kind = error.kind() == io::FileReadError::Kind::tooLarge
+                        ? AssetError::Kind::fileTooLarge
+                        : AssetError::Kind::unreadableFile;
+  return AssetError(kind, path, error.localizedDescription());
+}
+
 std::vector<std::byte> readBytes(const std::filesystem::path& path, std::uint64_t maxBytes) {
   try {
     return io::readRegularFile(path, maxBytes);
   } catch (const io::FileReadError& error) {
-    const auto kind = error.kind() == io::FileReadError::Kind::tooLarge
-                          ? AssetError::Kind::fileTooLarge
-                          : AssetError::Kind::unreadableFile;
-    throw AssetError(kind, path, error.localizedDescription());
+    throw assetError(error, path);
+  }
+}
+
+// A binary STL file whose size matches its count is read in blocks straight into the mesh;
+// any other goes through its bytes.
+std::optional<MeshAsset> readExactBinarySTLFile(const std::filesystem::path& path,
+                                                std::uint64_t maxBytes) {
+  try {
+    const io::RegularFile file(path);
+    if (file.size() > maxBytes) throw io::FileReadError(io::FileReadError::Kind::tooLarge, path);
+    return detail::readExactBinarySTLFile(file);
+  } catch (const io::FileReadError& error) {
+    throw assetError(error, path);
   }
 }
 
@@ -35,6 +55,7 @@ std::string lowercaseExtension(const std::filesystem::path& path) {
 }  // namespace
 
 MeshAsset readSTLFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+  if (auto asset = readExactBinarySTLFile(path, maxBytes)) return std::move(*asset);
   return readSTL(readBytes(path, maxBytes));
 }
 

@@ -1,5 +1,8 @@
 #include "platform/asset/mesh_asset.h"
 
+#include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -21,19 +24,35 @@ std::optional<std::uint64_t> bytesNeeded(std::uint64_t count, std::uint64_t offs
   return offset + (count - 1) * stride + width;
 }
 
+// Runs fill(begin, end) over [0, count) in blocks, on the pool when there are several.
+template <typename Fill>
+void inBlocks(std::size_t count, const Fill& fill) {
+  constexpr std::size_t block = std::size_t{1} << 18;
+  const std::size_t blocks = (count + block - 1) / block;
+  const auto run = [&](std::size_t b) { fill(b * block, std::min(count, (b + 1) * block)); };
+  if (blocks > 1) {
+    concurrency::parallelFor(blocks, run);
+  } else if (blocks == 1) {
+    run(0);
+  }
+}
+
 template <typename Index>
 void storeIndices(std::span<const std::uint32_t> indices, ByteBuffer& bytes) {
-  bytes.resize(indices.size() * sizeof(Index));
-  std::byte* out = bytes.data();
-  for (std::uint32_t index : indices) {
-    if (index > std::numeric_limits<Index>::max()) {
-      throw std::invalid_argument("Submesh: index " + std::to_string(index) +
-                                  " does not fit the index type");
-    }
-    const auto narrow = static_cast<Index>(index);
-    std::memcpy(out, &narrow, sizeof(Index));
-    out += sizeof(Index);
+  const auto tooBig = [](std::uint32_t index) { return index > std::numeric_limits<Index>::max(); };
+  if (!indices.empty() && tooBig(*std::max_element(indices.begin(), indices.end()))) {
+    throw std::invalid_argument(
+        "Submesh: index " + std::to_string(*std::find_if(indices.begin(), indices.end(), tooBig)) +
+        " does not fit the index type");
   }
+  bytes = concurrency::makeZeroedBytes(indices.size() * sizeof(Index));
+  inBlocks(indices.size(), [&](std::size_t begin, std::size_t end) {
+    std::byte* out = bytes.data() + begin * sizeof(Index);
+    for (std::size_t i = begin; i < end; ++i, out += sizeof(Index)) {
+      const auto narrow = static_cast<Index>(indices[i]);
+      std::memcpy(out, &narrow, sizeof(Index));
+    }
+  });
 }
 
 template <typename Index>
@@ -59,16 +78,6 @@ std::optional<std::uint32_t> largestIndex(IndexType type, const std::byte* data,
       return largestIndex<std::uint32_t>(data, count);
   }
   return std::nullopt;
-}
-
-template <typename Index>
-void storeSequence(std::size_t count, ByteBuffer& bytes) {
-  bytes.resize(count * sizeof(Index));
-  std::byte* out = bytes.data();
-  for (std::size_t i = 0; i < count; ++i, out += sizeof(Index)) {
-    const auto index = static_cast<Index>(i);
-    std::memcpy(out, &index, sizeof(Index));
-  }
 }
 
 }  // namespace
@@ -141,31 +150,23 @@ Submesh Submesh::fromIndices(GeometryType geometryType, IndexType indexType,
 
 Submesh Submesh::sequential(GeometryType geometryType, std::size_t indexCount,
                             std::string materialName) {
-  const IndexType type = smallestIndexType(indexCount);
-  ByteBuffer bytes;
-  switch (type) {
-    case IndexType::uint8:
-      storeSequence<std::uint8_t>(indexCount, bytes);
-      break;
-    case IndexType::uint16:
-      storeSequence<std::uint16_t>(indexCount, bytes);
-      break;
-    case IndexType::uint32:
-      storeSequence<std::uint32_t>(indexCount, bytes);
-      break;
-  }
   std::optional<std::uint32_t> maximum;
   if (indexCount > 0) maximum = static_cast<std::uint32_t>(indexCount - 1);
-  return Submesh(geometryType, type, indexCount,
-                 std::make_shared<const ByteBuffer>(std::move(bytes)), std::move(materialName),
-                 maximum);
+  Submesh submesh(geometryType, smallestIndexType(indexCount), 0, nullptr, std::move(materialName),
+                  maximum);
+  submesh.indexCount_ = indexCount;
+  submesh.indexBuffer_ = nullptr;
+  submesh.sequential_ = true;
+  return submesh;
 }
 
 std::span<const std::byte> Submesh::indexData() const {
+  if (sequential_) return {};
   return {indexBuffer_->data(), indexCount_ * bytesPerIndex(indexType_)};
 }
 
 std::uint32_t Submesh::index(std::size_t i) const {
+  if (sequential_) return static_cast<std::uint32_t>(i);
   const std::byte* at = indexBuffer_->data() + i * bytesPerIndex(indexType_);
   switch (indexType_) {
     case IndexType::uint8:

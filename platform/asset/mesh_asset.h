@@ -65,7 +65,8 @@ class Submesh {
   // The indices stored in `indexType`; throws std::invalid_argument when one does not fit.
   static Submesh fromIndices(GeometryType geometryType, IndexType indexType,
                              std::span<const std::uint32_t> indices, std::string materialName = {});
-  // 0, 1, …, indexCount - 1 in the smallest index type that holds them.
+  // 0, 1, …, indexCount - 1, stored nowhere; the index type is the smallest that would hold
+  // them.
   static Submesh sequential(GeometryType geometryType, std::size_t indexCount,
                             std::string materialName = {});
 
@@ -74,9 +75,12 @@ class Submesh {
   std::size_t indexCount() const { return indexCount_; }
   const std::string& materialName() const { return materialName_; }
 
-  // indexCount() * bytesPerIndex(indexType()) bytes.
+  // True when index i is i for every i, with no index data (see sequential()).
+  bool isSequential() const { return sequential_; }
+  // indexCount() * bytesPerIndex(indexType()) bytes; none for a sequential submesh.
   std::span<const std::byte> indexData() const;
-  // The shared buffer behind indexData(); the indices start at its first byte.
+  // The shared buffer behind indexData(); the indices start at its first byte. Null for a
+  // sequential submesh.
   const SharedBytes& indexBuffer() const { return indexBuffer_; }
   // Index i, widened; i must be below indexCount().
   std::uint32_t index(std::size_t i) const;
@@ -93,6 +97,7 @@ class Submesh {
   SharedBytes indexBuffer_;
   std::string materialName_;
   std::optional<std::uint32_t> maximumIndex_;
+  bool sequential_ = false;
 };
 
 // Vertices with named attributes, and the submeshes that index them. Every attribute covers

@@ -4,10 +4,13 @@
 // position that lie within the crease of its own face; corners of one vertex that end with
 // different normals get vertices of their own.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -18,6 +21,8 @@
 
 #include "platform/asset/detail/unit_vector.h"
 #include "platform/asset/mesh_asset.h"
+#include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 
 namespace vf::asset {
 
@@ -32,9 +37,7 @@ constexpr std::size_t maximumClusters = 32;
 
 struct Triangle {
   std::uint32_t vertex[3];
-  std::uint32_t submesh;   // where its indices live, for writing split vertices back
-  std::size_t firstIndex;  // position of vertex[0] in the submesh (triangle lists only)
-  bool writable;           // false for triangles of a strip, whose indices are shared
+  bool writable;  // false for triangles of a strip, whose indices are shared
 };
 
 std::vector<glm::vec3> readPositions(const VertexAttributeData& data, std::size_t count) {
@@ -45,26 +48,78 @@ std::vector<glm::vec3> readPositions(const VertexAttributeData& data, std::size_
   return positions;
 }
 
+// The indices of a submesh, widened.
+std::vector<std::uint32_t> indicesOf(const Submesh& submesh) {
+  std::vector<std::uint32_t> indices(submesh.indexCount());
+  if (submesh.isSequential()) {
+    std::iota(indices.begin(), indices.end(), std::uint32_t{0});
+    return indices;
+  }
+  const std::byte* data = submesh.indexData().data();
+  const auto widen = [&](auto index) {
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      std::memcpy(&index, data + i * sizeof index, sizeof index);
+      indices[i] = index;
+    }
+  };
+  switch (submesh.indexType()) {
+    case IndexType::uint8:
+      widen(std::uint8_t{});
+      break;
+    case IndexType::uint16:
+      widen(std::uint16_t{});
+      break;
+    case IndexType::uint32:
+      widen(std::uint32_t{});
+      break;
+  }
+  return indices;
+}
+
+// The triangles of every triangle list and strip, submesh by submesh.
 std::vector<Triangle> collectTriangles(const Mesh& mesh) {
   std::vector<Triangle> triangles;
   const auto& submeshes = mesh.submeshes();
-  for (std::uint32_t s = 0; s < submeshes.size(); ++s) {
-    const Submesh& submesh = submeshes[s];
-    const std::size_t count = submesh.indexCount();
+  std::size_t count = 0;
+  for (const Submesh& submesh : submeshes) {
+    if (submesh.geometryType() == GeometryType::triangles) count += submesh.indexCount() / 3;
+    if (submesh.geometryType() == GeometryType::triangleStrips && submesh.indexCount() >= 3) {
+      count += submesh.indexCount() - 2;
+    }
+  }
+  triangles.reserve(count);
+  for (const Submesh& submesh : submeshes) {
+    if (submesh.geometryType() != GeometryType::triangles &&
+        submesh.geometryType() != GeometryType::triangleStrips) {
+      continue;
+    }
+    const std::vector<std::uint32_t> index = indicesOf(submesh);
+    const std::size_t n = index.size();
     if (submesh.geometryType() == GeometryType::triangles) {
-      for (std::size_t i = 0; i + 3 <= count; i += 3) {
-        triangles.push_back(
-            {{submesh.index(i), submesh.index(i + 1), submesh.index(i + 2)}, s, i, true});
-      }
-    } else if (submesh.geometryType() == GeometryType::triangleStrips) {
-      for (std::size_t i = 0; i + 3 <= count; ++i) {
-        std::uint32_t a = submesh.index(i), b = submesh.index(i + 1), c = submesh.index(i + 2);
+      for (std::size_t i = 0; i + 3 <= n; i += 3)
+        triangles.push_back({{index[i], index[i + 1], index[i + 2]}, true});
+    } else {
+      for (std::size_t i = 0; i + 3 <= n; ++i) {
+        std::uint32_t a = index[i], b = index[i + 1], c = index[i + 2];
         if (i % 2 == 1) std::swap(a, b);
-        triangles.push_back({{a, b, c}, s, i, false});
+        triangles.push_back({{a, b, c}, false});
       }
     }
   }
   return triangles;
+}
+
+// Runs body(begin, end) over [0, count) in blocks on the pool, or at once when small.
+template <typename Body>
+void inBlocks(std::size_t count, const Body& body) {
+  constexpr std::size_t block = std::size_t{1} << 15;
+  const std::size_t blocks = (count + block - 1) / block;
+  if (blocks <= 1) {
+    body(std::size_t{0}, count);
+    return;
+  }
+  concurrency::parallelFor(
+      blocks, [&](std::size_t b) { body(b * block, std::min(count, (b + 1) * block)); });
 }
 
 std::uint32_t canonicalBits(float value) {
@@ -89,27 +144,64 @@ std::uint64_t hashPosition(const glm::vec3& p) {
              mix(canonicalBits(p.z) + 0x9E3779B97F4A7C15ull));
 }
 
-// The position id of every vertex: vertices at bit-identical positions share one.
+// The position id of every vertex: vertices at bit-identical positions share one. The vertices
+// are split by hash into groups, each welded on the pool with a table of its own; a group's ids
+// follow those of the groups before it.
 std::vector<std::uint32_t> weldPositions(const std::vector<glm::vec3>& positions,
                                          std::size_t& idCount) {
-  std::size_t capacity = 16;
-  while (capacity < positions.size() * 2)
-    capacity *= 2;
-  std::vector<std::uint32_t> slots(capacity, UINT32_MAX);  // vertex holding the id
-  std::vector<std::uint32_t> ids(positions.size());
-  idCount = 0;
-  for (std::uint32_t v = 0; v < positions.size(); ++v) {
-    std::size_t slot = hashPosition(positions[v]) & (capacity - 1);
-    while (slots[slot] != UINT32_MAX && !samePosition(positions[slots[slot]], positions[v])) {
-      slot = (slot + 1) & (capacity - 1);
+  const std::size_t count = positions.size();
+  std::vector<std::uint64_t> hashes(count);
+  inBlocks(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v)
+      hashes[v] = hashPosition(positions[v]);
+  });
+  // Groups by the top bits of the hash, table slots by the bottom ones.
+  const int groupBits = count < (std::size_t{1} << 16) ? 0 : 4;
+  const auto groupOf = [&](std::size_t v) {
+    return groupBits == 0 ? std::size_t{0}
+                          : static_cast<std::size_t>(hashes[v] >> (64 - groupBits));
+  };
+  const std::size_t groups = std::size_t{1} << groupBits;
+  std::vector<std::uint32_t> ids(count);
+  std::vector<std::size_t> idsInGroup(groups + 1, 0);
+  const auto weldGroup = [&](std::size_t group) {
+    std::size_t members = 0;
+    for (std::size_t v = 0; v < count; ++v)
+      members += groupOf(v) == group;
+    std::size_t capacity = 16;
+    while (capacity < members * 2)
+      capacity *= 2;
+    std::vector<std::uint32_t> slots(capacity, UINT32_MAX);  // vertex holding the id
+    std::uint32_t next = 0;
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (groupOf(v) != group) continue;
+      std::size_t slot = hashes[v] & (capacity - 1);
+      while (slots[slot] != UINT32_MAX && !samePosition(positions[slots[slot]], positions[v])) {
+        slot = (slot + 1) & (capacity - 1);
+      }
+      if (slots[slot] == UINT32_MAX) {
+        slots[slot] = v;
+        ids[v] = next++;
+      } else {
+        ids[v] = ids[slots[slot]];
+      }
     }
-    if (slots[slot] == UINT32_MAX) {
-      slots[slot] = v;
-      ids[v] = static_cast<std::uint32_t>(idCount++);
-    } else {
-      ids[v] = ids[slots[slot]];
-    }
+    idsInGroup[group + 1] = next;
+  };
+  if (groups > 1) {
+    concurrency::parallelFor(groups, weldGroup);
+  } else {
+    weldGroup(0);
   }
+  for (std::size_t group = 0; group < groups; ++group)
+    idsInGroup[group + 1] += idsInGroup[group];
+  if (groups > 1) {
+    inBlocks(count, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t v = begin; v < end; ++v)
+        ids[v] += static_cast<std::uint32_t>(idsInGroup[groupOf(v)]);
+    });
+  }
+  idCount = idsInGroup[groups];
   return ids;
 }
 
@@ -120,16 +212,19 @@ struct Faces {
 
 Faces faceNormals(const std::vector<Triangle>& triangles, const std::vector<glm::vec3>& positions) {
   Faces faces;
-  faces.weighted.reserve(triangles.size());
-  faces.unit.reserve(triangles.size());
-  for (const auto& t : triangles) {
-    glm::dvec3 n = detail::weightedNormal(positions[t.vertex[0]], positions[t.vertex[1]],
-                                          positions[t.vertex[2]]);
-    const auto unit = detail::unitVector(n);
-    if (!unit) n = glm::dvec3(0.0);
-    faces.weighted.push_back(n);
-    faces.unit.push_back(unit.value_or(glm::vec3(0.0f)));
-  }
+  faces.weighted.resize(triangles.size());
+  faces.unit.resize(triangles.size());
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      const Triangle& t = triangles[f];
+      glm::dvec3 n = detail::weightedNormal(positions[t.vertex[0]], positions[t.vertex[1]],
+                                            positions[t.vertex[2]]);
+      const auto unit = detail::unitVector(n);
+      if (!unit) n = glm::dvec3(0.0);
+      faces.weighted[f] = n;
+      faces.unit[f] = unit.value_or(glm::vec3(0.0f));
+    }
+  });
   return faces;
 }
 
@@ -142,22 +237,38 @@ struct Incidence {
   }
 };
 
+// Counted and filled on the pool; each position's faces are then sorted, so they are in face
+// order as a pass in order would leave them.
 Incidence incidence(const std::vector<Triangle>& triangles, const std::vector<std::uint32_t>& ids,
                     std::size_t idCount) {
   Incidence result;
   result.offsets.assign(idCount + 1, 0);
-  for (const auto& t : triangles) {
-    for (std::uint32_t v : t.vertex)
-      ++result.offsets[ids[v] + 1];
-  }
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (std::uint32_t v : triangles[f].vertex)
+        std::atomic_ref<std::size_t>(result.offsets[ids[v] + 1])
+            .fetch_add(1, std::memory_order_relaxed);
+    }
+  });
   for (std::size_t i = 0; i < idCount; ++i)
     result.offsets[i + 1] += result.offsets[i];
   result.faces.resize(result.offsets[idCount]);
   std::vector<std::size_t> next(result.offsets.begin(), result.offsets.end() - 1);
-  for (std::uint32_t f = 0; f < triangles.size(); ++f) {
-    for (std::uint32_t v : triangles[f].vertex)
-      result.faces[next[ids[v]]++] = f;
-  }
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (std::uint32_t v : triangles[f].vertex) {
+        const std::size_t at =
+            std::atomic_ref<std::size_t>(next[ids[v]]).fetch_add(1, std::memory_order_relaxed);
+        result.faces[at] = static_cast<std::uint32_t>(f);
+      }
+    }
+  });
+  inBlocks(idCount, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t id = begin; id < end; ++id) {
+      std::sort(result.faces.begin() + static_cast<std::ptrdiff_t>(result.offsets[id]),
+                result.faces.begin() + static_cast<std::ptrdiff_t>(result.offsets[id + 1]));
+    }
+  });
   return result;
 }
 
@@ -198,12 +309,38 @@ Clusters cluster(std::span<const std::uint32_t> around, const Faces& faces, floa
   return clusters;
 }
 
+// The normal of any corner, from faces, incidence and what is worked out once per position:
+// the groups of faces around busy positions and the sum of all faces around each position (for
+// degenerate faces). Read-only once made, so corners can be computed on any thread.
 class CornerNormals {
  public:
-  CornerNormals(const Faces& faces, const Incidence& incidence, float threshold)
-      : faces_(faces), incidence_(incidence), threshold_(threshold) {}
+  CornerNormals(const Faces& faces, const Incidence& incidence, std::size_t idCount,
+                float threshold)
+      : faces_(faces), incidence_(incidence), threshold_(threshold) {
+    aroundSums_.resize(idCount);
+    clusterOf_.assign(idCount, UINT32_MAX);
+    std::vector<std::uint32_t> busy;
+    for (std::uint32_t id = 0; id < idCount; ++id) {
+      if (incidence.around(id).size() > exactValenceLimit) {
+        clusterOf_[id] = static_cast<std::uint32_t>(busy.size());
+        busy.push_back(id);
+      }
+    }
+    clusters_.resize(busy.size());
+    concurrency::parallelFor(busy.size(), [&](std::size_t i) {
+      clusters_[i] = cluster(incidence.around(busy[i]), faces, threshold);
+    });
+    inBlocks(idCount, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t id = begin; id < end; ++id) {
+        glm::dvec3 sum(0.0);
+        for (std::uint32_t other : incidence.around(static_cast<std::uint32_t>(id)))
+          sum += faces.weighted[other];
+        aroundSums_[id] = sum;
+      }
+    });
+  }
 
-  glm::vec3 operator()(std::uint32_t face, std::uint32_t positionId) {
+  glm::vec3 operator()(std::uint32_t face, std::uint32_t positionId) const {
     const auto around = incidence_.around(positionId);
     const glm::vec3& own = faces_.unit[face];
     glm::dvec3 sum(0.0);
@@ -214,7 +351,7 @@ class CornerNormals {
         }
       }
     } else {
-      const Clusters& clusters = clustersAt(positionId, around);
+      const Clusters& clusters = clusters_[clusterOf_[positionId]];
       const auto found = clusters.ofFace.find(face);
       const std::size_t home = found != clusters.ofFace.end() ? found->second : SIZE_MAX;
       for (std::size_t c = 0; c < clusters.leader.size(); ++c) {
@@ -223,36 +360,18 @@ class CornerNormals {
     }
     if (auto unit = detail::unitVector(sum)) return *unit;
     // A degenerate face: take its surroundings, then anything usable.
-    if (auto unit = detail::unitVector(aroundSum(positionId, around))) return *unit;
+    if (auto unit = detail::unitVector(aroundSums_[positionId])) return *unit;
     if (own != glm::vec3(0.0f)) return own;
     return {0.0f, 0.0f, 1.0f};
   }
 
  private:
-  const glm::dvec3& aroundSum(std::uint32_t positionId, std::span<const std::uint32_t> around) {
-    auto found = aroundSums_.find(positionId);
-    if (found == aroundSums_.end()) {
-      glm::dvec3 sum(0.0);
-      for (std::uint32_t other : around)
-        sum += faces_.weighted[other];
-      found = aroundSums_.emplace(positionId, sum).first;
-    }
-    return found->second;
-  }
-
-  const Clusters& clustersAt(std::uint32_t positionId, std::span<const std::uint32_t> around) {
-    auto found = clusters_.find(positionId);
-    if (found == clusters_.end()) {
-      found = clusters_.emplace(positionId, cluster(around, faces_, threshold_)).first;
-    }
-    return found->second;
-  }
-
   const Faces& faces_;
   const Incidence& incidence_;
   float threshold_;
-  std::unordered_map<std::uint32_t, Clusters> clusters_;
-  std::unordered_map<std::uint32_t, glm::dvec3> aroundSums_;
+  std::vector<Clusters> clusters_;
+  std::vector<std::uint32_t> clusterOf_;  // per position id, UINT32_MAX when not busy
+  std::vector<glm::dvec3> aroundSums_;
 };
 
 struct SplitKey {
@@ -274,37 +393,74 @@ struct SplitKeyHash {
 struct Split {
   std::vector<glm::vec3> normals;
   std::vector<std::uint32_t> sourceOf;
-  std::vector<std::uint32_t> newIndex;  // 3 per triangle
+  std::unique_ptr<std::uint32_t[]> newIndex;  // 3 per triangle
 };
 
+// A vertex takes the normal of its first corner (in triangle order). A later corner of a
+// writable triangle whose normal differs goes to a copy of the vertex with that normal, the
+// copies numbered in order of first need. Only numbering the copies goes in order; the rest
+// runs on the pool.
 Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triangles,
-                    const std::vector<std::uint32_t>& ids, CornerNormals& cornerNormal) {
-  Split split;
-  split.normals.assign(vertexCount, glm::vec3(0.0f, 0.0f, 1.0f));
-  split.newIndex.resize(triangles.size() * 3);
-  std::vector<bool> assigned(vertexCount, false);
-  std::unordered_map<SplitKey, std::uint32_t, SplitKeyHash> copies;
-  for (std::uint32_t f = 0; f < triangles.size(); ++f) {
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t v = triangles[f].vertex[k];
-      const glm::vec3 normal = cornerNormal(f, ids[v]);
-      std::uint32_t index = v;
-      if (!assigned[v]) {
-        assigned[v] = true;
-        split.normals[v] = normal;
-      } else if (triangles[f].writable && !samePosition(split.normals[v], normal)) {
-        const SplitKey key{v, std::bit_cast<std::uint32_t>(normal.x),
-                           std::bit_cast<std::uint32_t>(normal.y),
-                           std::bit_cast<std::uint32_t>(normal.z)};
-        auto [at, inserted] = copies.emplace(key, static_cast<std::uint32_t>(split.normals.size()));
-        if (inserted) {
-          split.normals.push_back(normal);
-          split.sourceOf.push_back(v);
-        }
-        index = at->second;
+                    const std::vector<std::uint32_t>& ids, const CornerNormals& cornerNormal) {
+  // Left uninitialised: the pool's threads write, and so first touch, every entry.
+  std::unique_ptr<glm::vec3[]> corners(new glm::vec3[triangles.size() * 3]);
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (int k = 0; k < 3; ++k) {
+        corners[f * 3 + k] =
+            cornerNormal(static_cast<std::uint32_t>(f), ids[triangles[f].vertex[k]]);
       }
-      split.newIndex[f * 3 + k] = index;
     }
+  });
+  // The first corner of each vertex: the smallest corner number naming it.
+  constexpr std::uint64_t none = UINT64_MAX;
+  std::vector<std::uint64_t> firstCorner(vertexCount, none);
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::atomic_ref<std::uint64_t> first(firstCorner[triangles[f].vertex[k]]);
+        const std::uint64_t corner = f * 3 + k;
+        std::uint64_t seen = first.load(std::memory_order_relaxed);
+        while (corner < seen &&
+               !first.compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
+        }
+      }
+    }
+  });
+  Split split;
+  split.normals.resize(vertexCount);
+  inBlocks(vertexCount, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v) {
+      split.normals[v] =
+          firstCorner[v] == none ? glm::vec3(0.0f, 0.0f, 1.0f) : corners[firstCorner[v]];
+    }
+  });
+  constexpr std::uint32_t needsCopy = UINT32_MAX;
+  split.newIndex.reset(new std::uint32_t[triangles.size() * 3]);
+  inBlocks(triangles.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = triangles[f].vertex[k];
+        const bool differs =
+            triangles[f].writable && !samePosition(split.normals[v], corners[f * 3 + k]);
+        split.newIndex[f * 3 + k] = differs ? needsCopy : v;
+      }
+    }
+  });
+  std::unordered_map<SplitKey, std::uint32_t, SplitKeyHash> copies;
+  for (std::size_t corner = 0; corner < triangles.size() * 3; ++corner) {
+    if (split.newIndex[corner] != needsCopy) continue;
+    const std::uint32_t v = triangles[corner / 3].vertex[corner % 3];
+    const glm::vec3& normal = corners[corner];
+    const SplitKey key{v, std::bit_cast<std::uint32_t>(normal.x),
+                       std::bit_cast<std::uint32_t>(normal.y),
+                       std::bit_cast<std::uint32_t>(normal.z)};
+    auto [at, inserted] = copies.emplace(key, static_cast<std::uint32_t>(split.normals.size()));
+    if (inserted) {
+      split.normals.push_back(normal);
+      split.sourceOf.push_back(v);
+    }
+    split.newIndex[corner] = at->second;
   }
   return split;
 }
@@ -312,11 +468,12 @@ Split splitVertices(std::size_t vertexCount, const std::vector<Triangle>& triang
 ByteBuffer gather(const VertexAttribute& attribute, std::size_t vertexCount,
                   const std::vector<std::uint32_t>& sourceOf) {
   const std::size_t width = byteSize(attribute.format);
-  ByteBuffer packed((vertexCount + sourceOf.size()) * width);
+  ByteBuffer packed = concurrency::makeZeroedBytes((vertexCount + sourceOf.size()) * width);
   const std::byte* start = attribute.buffer->data() + attribute.offset;
-  for (std::size_t v = 0; v < vertexCount; ++v) {
-    std::memcpy(packed.data() + v * width, start + v * attribute.stride, width);
-  }
+  inBlocks(vertexCount, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v)
+      std::memcpy(packed.data() + v * width, start + v * attribute.stride, width);
+  });
   for (std::size_t i = 0; i < sourceOf.size(); ++i) {
     std::memcpy(packed.data() + (vertexCount + i) * width, start + sourceOf[i] * attribute.stride,
                 width);
@@ -324,36 +481,39 @@ ByteBuffer gather(const VertexAttribute& attribute, std::size_t vertexCount,
   return packed;
 }
 
-std::vector<Submesh> rewriteSubmeshes(const Mesh& mesh, const std::vector<Triangle>& triangles,
-                                      const Split& split, std::size_t newVertexCount) {
-  const auto& old = mesh.submeshes();
-  std::vector<std::vector<std::uint32_t>> indices(old.size());
-  std::vector<bool> rewritten(old.size(), false);
-  for (std::size_t s = 0; s < old.size(); ++s) {
-    if (old[s].geometryType() != GeometryType::triangles) continue;
-    rewritten[s] = true;
-    indices[s].resize(old[s].indexCount());
-    for (std::size_t i = 0; i < old[s].indexCount(); ++i)
-      indices[s][i] = old[s].index(i);
-  }
-  for (std::size_t f = 0; f < triangles.size(); ++f) {
-    if (!triangles[f].writable) continue;
-    auto& list = indices[triangles[f].submesh];
-    for (int k = 0; k < 3; ++k)
-      list[triangles[f].firstIndex + k] = split.newIndex[f * 3 + k];
-  }
+// Triangle lists take their triangles' new indices, which follow one another in `split` as
+// collectTriangles listed them; strips (whose vertices keep their normals) and other
+// geometry stay as they were.
+std::vector<Submesh> rewriteSubmeshes(const Mesh& mesh, const Split& split,
+                                      std::size_t newVertexCount) {
   std::vector<Submesh> result;
-  for (std::size_t s = 0; s < old.size(); ++s) {
-    if (!rewritten[s]) {
-      result.push_back(old[s]);
+  std::size_t firstTriangle = 0;
+  for (const Submesh& old : mesh.submeshes()) {
+    const std::size_t count = old.indexCount();
+    if (old.geometryType() == GeometryType::triangleStrips) {
+      firstTriangle += count >= 3 ? count - 2 : 0;
+    }
+    if (old.geometryType() != GeometryType::triangles) {
+      result.push_back(old);
       continue;
     }
-    IndexType type = old[s].indexType();
+    IndexType type = old.indexType();
     if (bytesPerIndex(type) < bytesPerIndex(smallestIndexType(newVertexCount))) {
       type = smallestIndexType(newVertexCount);
     }
-    result.push_back(
-        Submesh::fromIndices(old[s].geometryType(), type, indices[s], old[s].materialName()));
+    const std::span<const std::uint32_t> rewritten(split.newIndex.get() + firstTriangle * 3,
+                                                   count / 3 * 3);
+    firstTriangle += count / 3;
+    if (count % 3 == 0) {
+      result.push_back(
+          Submesh::fromIndices(old.geometryType(), type, rewritten, old.materialName()));
+      continue;
+    }
+    // Indices past the last whole triangle stay.
+    std::vector<std::uint32_t> indices(rewritten.begin(), rewritten.end());
+    for (std::size_t i = indices.size(); i < count; ++i)
+      indices.push_back(old.index(i));
+    result.push_back(Submesh::fromIndices(old.geometryType(), type, indices, old.materialName()));
   }
   return result;
 }
@@ -370,7 +530,7 @@ void addNormals(Mesh& mesh, float creaseThreshold) {
   const std::vector<std::uint32_t> ids = weldPositions(positions, idCount);
   const Faces faces = faceNormals(triangles, positions);
   const Incidence around = incidence(triangles, ids, idCount);
-  CornerNormals cornerNormal(faces, around, creaseThreshold);
+  const CornerNormals cornerNormal(faces, around, idCount, creaseThreshold);
   const Split split = splitVertices(vertexCount, triangles, ids, cornerNormal);
 
   const std::size_t newVertexCount = split.normals.size();
@@ -383,7 +543,7 @@ void addNormals(Mesh& mesh, float creaseThreshold) {
   ByteBuffer normalBytes(newVertexCount * sizeof(glm::vec3));
   std::memcpy(normalBytes.data(), split.normals.data(), normalBytes.size());
   rebuilt.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normalBytes));
-  for (auto& submesh : rewriteSubmeshes(mesh, triangles, split, newVertexCount)) {
+  for (auto& submesh : rewriteSubmeshes(mesh, split, newVertexCount)) {
     rebuilt.addSubmesh(std::move(submesh));
   }
   mesh = std::move(rebuilt);

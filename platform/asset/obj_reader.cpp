@@ -1,39 +1,32 @@
-// The OBJ reader drives tinyobjloader's streaming (callback) interface: it tokenises lines and
-// numbers, and this file resolves indices, checks them and builds the meshes. The streaming
-// interface is used rather than ObjReader because ObjReader copies the text twice, rejects a
-// whole file for one face with index 0, and ear-clips polygons in quadratic time (a single
-// face of a few hundred thousand corners takes minutes); here polygons are triangulated by
-// triangulatePolygon. No material reader is passed, so "mtllib" lines are skipped unopened.
+// The OBJ reader: tinyobjloader's streaming (callback) interface tokenises lines and numbers,
+// in parts of the text read in parallel (detail/obj_statements.h). This file gathers the parts'
+// values, resolves and checks each part's face indices in parallel (against the list counts of
+// the parts and lines before), then replays the parts in order to build shapes, materials and
+// meshes. The streaming interface is used rather than ObjReader because ObjReader copies the
+// text twice, rejects a whole file for one face with index 0, and ear-clips polygons in
+// quadratic time (a single face of a few hundred thousand corners takes minutes); here polygons
+// are triangulated by triangulatePolygon. Material libraries are never opened.
 #include "platform/asset/obj_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <istream>
-#include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <tiny_obj_loader.h>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/asset/detail/obj_statements.h"
 #include "platform/asset/detail/polygon_triangulation.h"
+#include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 
 namespace vf::asset {
 
 namespace {
-
-// Reads the caller's bytes in place; tinyobjloader only ever gets characters from it.
-class ReadOnlyBuffer : public std::streambuf {
- public:
-  explicit ReadOnlyBuffer(std::string_view text) {
-    char* begin = const_cast<char*>(text.data());
-    setg(begin, begin, begin + text.size());
-  }
-};
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -46,11 +39,18 @@ bool isFinite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// One triangle corner, as 0-based indices into the file's lists; -1 when absent.
-struct Corner {
-  std::int32_t v;
-  std::int32_t t;
-  std::int32_t n;
+// One corner, as 0-based indices into the file's lists; -1 when absent. A part's corners are
+// resolved to these in place (OBJBuilder::resolveFaces).
+using Corner = detail::OBJCorner;
+
+// What resolving a face found.
+enum class FaceCheck : std::uint8_t { usable, outOfRange, nonFinite };
+
+// How many values each list has at some point of the file.
+struct ListCounts {
+  std::size_t positions = 0;
+  std::size_t normals = 0;
+  std::size_t texcoords = 0;
 };
 
 // A raw OBJ index (1-based, or negative counting back from the end of the list so far) as a
@@ -127,11 +127,16 @@ class CornerTable {
 
 class OBJBuilder {
  public:
-  void vertex(float x, float y, float z) { positions_.emplace_back(x, y, z); }
-  void normal(float x, float y, float z) { normals_.emplace_back(x, y, z); }
-  void texcoord(float u, float v) { texcoords_.emplace_back(u, v); }
-
-  void face(const tinyobj::index_t* indices, int count);
+  // Takes the values (positions, normals, texture coordinates) of every part, letting the
+  // parts' own copies go, and makes room for the triangles at once. Returns the list counts
+  // before each part.
+  std::vector<ListCounts> takeValues(std::vector<detail::OBJStatements>& parts);
+  // Resolves the part's face corners in place against the lists as they stood at each face
+  // (`before` as takeValues gave it) and checks each face. It only reads the builder, so parts
+  // may be resolved on several threads at once.
+  std::vector<FaceCheck> resolveFaces(detail::OBJStatements& part, ListCounts before) const;
+  // Builds the shapes, materials and triangles of the next part of the file, in order.
+  void replay(const detail::OBJStatements& part, const std::vector<FaceCheck>& checks);
 
   void useMaterial(std::string_view name) {
     material_ = trimmed(name);
@@ -148,6 +153,8 @@ class OBJBuilder {
  private:
   std::uint32_t materialSlot();
   void finishShape();
+  FaceCheck resolveFace(Corner* corners, std::uint32_t count, const ListCounts& soFar) const;
+  void addFace(const Corner* corners, std::uint32_t count);
   Mesh buildMesh(bool withTexcoords, bool withNormals) const;
   // The vertex of every corner, numbering vertices by first use; `firstCorner` gets the corner
   // that introduced each vertex.
@@ -168,7 +175,6 @@ class OBJBuilder {
   bool slotKnown_ = false;
   std::uint32_t slot_ = 0;
 
-  std::vector<Corner> polygon_;
   std::vector<glm::vec3> polygonPositions_;
   std::vector<std::uint32_t> triangulated_;
   detail::EarClippingBudget budget_;
@@ -178,36 +184,139 @@ class OBJBuilder {
   MeshAsset asset_;
 };
 
-void OBJBuilder::face(const tinyobj::index_t* indices, int count) {
-  polygon_.clear();
-  polygonPositions_.clear();
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t v = resolveIndex(indices[i].vertex_index, positions_.size());
-    std::int64_t t = resolveIndex(indices[i].texcoord_index, texcoords_.size());
-    std::int64_t n = resolveIndex(indices[i].normal_index, normals_.size());
-    if (v < 0 || t == invalid || n == invalid) {
-      ++outOfRangeFaces_;
-      return;
+std::vector<ListCounts> OBJBuilder::takeValues(std::vector<detail::OBJStatements>& parts) {
+  ListCounts total;
+  std::size_t triangles = 0;
+  for (const auto& part : parts) {
+    total.positions += part.positions.size();
+    total.normals += part.normals.size();
+    total.texcoords += part.texcoords.size();
+    for (const std::uint32_t size : part.faceSizes)
+      triangles += size >= 3 ? size - 2 : 0;
+  }
+  positions_.reserve(total.positions);
+  normals_.reserve(total.normals);
+  texcoords_.reserve(total.texcoords);
+  // The first shape usually holds them all; later shapes reuse what it leaves.
+  corners_.reserve(triangles * 3);
+  triangleSlots_.reserve(triangles);
+  concurrency::faultIn(corners_.data(), corners_.capacity() * sizeof(Corner));
+  concurrency::faultIn(triangleSlots_.data(), triangleSlots_.capacity() * sizeof(std::uint32_t));
+  std::vector<ListCounts> before;
+  for (auto& part : parts) {
+    before.push_back({positions_.size(), normals_.size(), texcoords_.size()});
+    positions_.insert(positions_.end(), part.positions.begin(), part.positions.end());
+    normals_.insert(normals_.end(), part.normals.begin(), part.normals.end());
+    texcoords_.insert(texcoords_.end(), part.texcoords.begin(), part.texcoords.end());
+    part.positions = {};
+    part.normals = {};
+    part.texcoords = {};
+  }
+  return before;
+}
+
+std::vector<FaceCheck> OBJBuilder::resolveFaces(detail::OBJStatements& part,
+                                                ListCounts before) const {
+  using Kind = detail::OBJStatements::Kind;
+  std::vector<FaceCheck> checks(part.faceSizes.size());
+  ListCounts soFar = before;
+  std::size_t faces = 0, corners = 0;
+  for (const auto& run : part.runs) {
+    switch (run.kind) {
+      case Kind::position:
+        soFar.positions += run.count;
+        break;
+      case Kind::normal:
+        soFar.normals += run.count;
+        break;
+      case Kind::texcoord:
+        soFar.texcoords += run.count;
+        break;
+      case Kind::face:
+        for (std::uint32_t i = 0; i < run.count; ++i, ++faces) {
+          const std::uint32_t size = part.faceSizes[faces];
+          checks[faces] = resolveFace(part.corners.data() + corners, size, soFar);
+          corners += size;
+        }
+        break;
+      case Kind::object:
+      case Kind::group:
+      case Kind::material:
+        break;
     }
-    if (!isFinite(positions_[v])) {
-      ++nonFiniteFaces_;
-      return;
-    }
+  }
+  return checks;
+}
+
+FaceCheck OBJBuilder::resolveFace(Corner* corners, std::uint32_t count,
+                                  const ListCounts& soFar) const {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Corner& corner = corners[i];
+    const std::int64_t v = resolveIndex(corner.v, soFar.positions);
+    std::int64_t t = resolveIndex(corner.t, soFar.texcoords);
+    std::int64_t n = resolveIndex(corner.n, soFar.normals);
+    if (v < 0 || t == invalid || n == invalid) return FaceCheck::outOfRange;
+    if (!isFinite(positions_[v])) return FaceCheck::nonFinite;
     // A corner whose normal or texture coordinate is unusable lacks it; the shape then gets
     // generated normals, or no texture coordinates.
     if (n >= 0 && !isFinite(normals_[n])) n = absent;
     if (t >= 0 && !(std::isfinite(texcoords_[t].x) && std::isfinite(texcoords_[t].y))) t = absent;
-    polygon_.push_back(
-        {static_cast<std::int32_t>(v), static_cast<std::int32_t>(t), static_cast<std::int32_t>(n)});
-    polygonPositions_.push_back(positions_[v]);
+    corner = {static_cast<std::int32_t>(v), static_cast<std::int32_t>(t),
+              static_cast<std::int32_t>(n)};
   }
+  return FaceCheck::usable;
+}
+
+void OBJBuilder::replay(const detail::OBJStatements& part, const std::vector<FaceCheck>& checks) {
+  using Kind = detail::OBJStatements::Kind;
+  std::size_t faces = 0, corners = 0;
+  for (const auto& run : part.runs) {
+    switch (run.kind) {
+      case Kind::position:
+      case Kind::normal:
+      case Kind::texcoord:
+        break;  // taken by takeValues
+      case Kind::face:
+        for (std::uint32_t i = 0; i < run.count; ++i, ++faces) {
+          const std::uint32_t size = part.faceSizes[faces];
+          switch (checks[faces]) {
+            case FaceCheck::usable:
+              addFace(part.corners.data() + corners, size);
+              break;
+            case FaceCheck::outOfRange:
+              ++outOfRangeFaces_;
+              break;
+            case FaceCheck::nonFinite:
+              ++nonFiniteFaces_;
+              break;
+          }
+          corners += size;
+        }
+        break;
+      case Kind::object:
+        startShape(trimmed(part.names[run.count]));
+        break;
+      case Kind::group:
+        startShape(part.names[run.count]);
+        break;
+      case Kind::material:
+        useMaterial(part.names[run.count]);
+        break;
+    }
+  }
+}
+
+void OBJBuilder::addFace(const Corner* corners, std::uint32_t count) {
+  polygonPositions_.clear();
+  for (std::uint32_t i = 0; i < count; ++i)
+    polygonPositions_.push_back(positions_[static_cast<std::size_t>(corners[i].v)]);
   triangulated_.clear();
   detail::triangulatePolygon(polygonPositions_, budget_, triangulated_);
   if (triangulated_.empty()) return;
   const std::uint32_t slot = materialSlot();
   for (std::size_t i = 0; i < triangulated_.size(); i += 3) {
     for (std::size_t k = 0; k < 3; ++k)
-      corners_.push_back(polygon_[triangulated_[i + k]]);
+      corners_.push_back(corners[triangulated_[i + k]]);
     triangleSlots_.push_back(slot);
   }
 }
@@ -225,7 +334,10 @@ std::uint32_t OBJBuilder::materialSlot() {
 
 std::vector<std::uint32_t> OBJBuilder::numberVertices(bool withTexcoords, bool withNormals,
                                                       std::vector<std::size_t>& firstCorner) const {
-  std::vector<std::uint32_t> vertexOf(corners_.size());
+  std::vector<std::uint32_t> vertexOf;
+  vertexOf.reserve(corners_.size());
+  concurrency::faultIn(vertexOf.data(), corners_.size() * sizeof(std::uint32_t));
+  vertexOf.resize(corners_.size());
   if (!withTexcoords && !withNormals) {
     // A vertex per position: a plain lookup table beats hashing.
     std::vector<std::uint32_t> vertexOfPosition(positions_.size(), UINT32_MAX);
@@ -330,45 +442,26 @@ MeshAsset OBJBuilder::finish() {
   return std::move(asset_);
 }
 
-tinyobj::callback_t callbacks() {
-  tinyobj::callback_t cb;
-  cb.vertex_cb = [](void* data, float x, float y, float z, float) {
-    static_cast<OBJBuilder*>(data)->vertex(x, y, z);
-  };
-  cb.normal_cb = [](void* data, float x, float y, float z) {
-    static_cast<OBJBuilder*>(data)->normal(x, y, z);
-  };
-  cb.texcoord_cb = [](void* data, float u, float v, float) {
-    static_cast<OBJBuilder*>(data)->texcoord(u, v);
-  };
-  cb.index_cb = [](void* data, tinyobj::index_t* indices, int count) {
-    static_cast<OBJBuilder*>(data)->face(indices, count);
-  };
-  cb.usemtl_cb = [](void* data, const char* name, int) {
-    static_cast<OBJBuilder*>(data)->useMaterial(name);
-  };
-  cb.group_cb = [](void* data, const char** names, int count) {
-    std::string joined;
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) joined += ' ';
-      joined += names[i];
-    }
-    static_cast<OBJBuilder*>(data)->startShape(std::move(joined));
-  };
-  cb.object_cb = [](void* data, const char* name) {
-    static_cast<OBJBuilder*>(data)->startShape(trimmed(name));
-  };
-  return cb;
-}
-
 }  // namespace
 
 MeshAsset readOBJ(std::string_view text) {
+  std::vector<detail::OBJStatements> parts = detail::parseOBJStatements(text);
   OBJBuilder builder;
-  ReadOnlyBuffer buffer(text);
-  std::istream stream(&buffer);
-  std::string warnings, errors;
-  tinyobj::LoadObjWithCallback(stream, callbacks(), &builder, nullptr, &warnings, &errors);
+  const std::vector<ListCounts> before = builder.takeValues(parts);
+  std::vector<std::vector<FaceCheck>> checks(parts.size());
+  const auto resolve = [&](std::size_t i) {
+    checks[i] = builder.resolveFaces(parts[i], before[i]);
+  };
+  if (parts.size() > 1) {
+    concurrency::parallelFor(parts.size(), resolve);
+  } else if (!parts.empty()) {
+    resolve(0);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    builder.replay(parts[i], checks[i]);
+    parts[i] = {};  // what has been replayed is let go at once
+    checks[i] = {};
+  }
   return builder.finish();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/asset/stl_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "platform/asset/detail/stl_facets.h"
 #include "platform/asset/detail/unit_vector.h"
 #include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 
 namespace vf::asset {
 
@@ -119,44 +121,48 @@ bool coordinatesFinite(const float (&values)[facetFloats]) {
 constexpr std::size_t vertexBytes = 3 * sizeof(float);
 constexpr std::size_t triangleBytes = 3 * vertexBytes;
 constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
+// Facets read from a file at a time, into a buffer that stays in cache while it is converted.
+constexpr std::uint64_t facetsPerRead = 2048;
 
-// Converts facets [begin, end) into triangles written from triangle `begin` on, skipping
-// facets with a non-finite coordinate; returns how many it wrote.
-std::uint64_t convertFacets(const std::byte* facets, std::uint64_t begin, std::uint64_t end,
-                            std::byte* positions, std::byte* normals) {
-  std::byte* positionOut = positions + begin * triangleBytes;
-  std::byte* normalOut = normals + begin * triangleBytes;
-  const std::byte* facet = facets + begin * facetSize;
+// Converts `count` facets into triangles at `positions` and `normals`, skipping facets with a
+// non-finite coordinate; returns how many it wrote.
+std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
+                            std::byte* normals) {
   std::uint64_t written = 0;
-  for (std::uint64_t i = begin; i < end; ++i, facet += facetSize) {
+  for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
     float values[facetFloats];
     readFacetFloats(facet, values);
     if (!coordinatesFinite(values)) continue;
     const glm::vec3 normal =
         detail::facetNormal({values[3], values[4], values[5]}, {values[6], values[7], values[8]},
                             {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
-    std::memcpy(positionOut, &values[3], triangleBytes);
+    std::memcpy(positions, &values[3], triangleBytes);
     for (std::size_t corner = 0; corner < 3; ++corner) {
-      std::memcpy(normalOut + corner * vertexBytes, &normal, vertexBytes);
+      std::memcpy(normals + corner * vertexBytes, &normal, vertexBytes);
     }
-    positionOut += triangleBytes;
-    normalOut += triangleBytes;
+    positions += triangleBytes;
+    normals += triangleBytes;
     ++written;
   }
   return written;
 }
 
-// Reads `count` facets (the caller checked they are present) as one unnamed solid, in chunks
-// on the shared pool. Facets with a non-finite coordinate are left out; returns how many.
-std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t count,
-                               MeshAsset& asset) {
-  // Filling fresh memory is most of the work on big files, so the three buffers are made on
-  // three threads. The indices assume every facet is kept; they are made again if one is not.
+// Reads `count` facets as one unnamed solid, in chunks on the shared pool, into `asset`.
+// `load(begin, end, scratch)` answers where facets [begin, end) lie: in the bytes already in
+// memory, or read into `scratch` (room for facetsPerRead facets); null when the source no
+// longer holds them, which gives none here and leaves `asset` as it was. Facets with a
+// non-finite coordinate are left out; returns how many.
+template <typename Load>
+std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& load,
+                                              MeshAsset& asset) {
+  // Fresh memory is most of the work on big files: the three buffers are made on three
+  // threads, each faulted in on the pool. The indices assume every facet is kept; they are
+  // made again if one is not.
   ByteBuffer positions, normals;
   std::optional<Submesh> triangles;
   const auto makeBuffer = [&](std::size_t which) {
-    if (which == 0) positions = ByteBuffer(count * triangleBytes);
-    if (which == 1) normals = ByteBuffer(count * triangleBytes);
+    if (which == 0) positions = concurrency::makeZeroedBytes(count * triangleBytes);
+    if (which == 1) normals = concurrency::makeZeroedBytes(count * triangleBytes);
     if (which == 2) triangles = Submesh::sequential(GeometryType::triangles, count * 3);
   };
   if (count > facetsPerChunk) {
@@ -165,13 +171,29 @@ std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t c
     for (std::size_t which = 0; which < 3; ++which)
       makeBuffer(which);
   }
-  const std::byte* facets = bytes.data() + preambleSize;
   const std::uint64_t chunks = (count + facetsPerChunk - 1) / facetsPerChunk;
   std::vector<std::uint64_t> written(chunks);
+  std::atomic<bool> missing = false;
   const auto convertChunk = [&](std::size_t chunk) {
     const std::uint64_t begin = chunk * facetsPerChunk;
-    written[chunk] = convertFacets(facets, begin, std::min(count, begin + facetsPerChunk),
-                                   positions.data(), normals.data());
+    const std::uint64_t end = std::min(count, begin + facetsPerChunk);
+    std::byte* positionOut = positions.data() + begin * triangleBytes;
+    std::byte* normalOut = normals.data() + begin * triangleBytes;
+    std::vector<std::byte> scratch;
+    std::uint64_t kept = 0;
+    for (std::uint64_t from = begin; from < end && !missing; from += facetsPerRead) {
+      const std::uint64_t to = std::min(end, from + facetsPerRead);
+      const std::byte* facets = load(from, to, scratch);
+      if (facets == nullptr) {
+        missing = true;
+        return;
+      }
+      const std::uint64_t converted = convertFacets(facets, to - from, positionOut, normalOut);
+      positionOut += converted * triangleBytes;
+      normalOut += converted * triangleBytes;
+      kept += converted;
+    }
+    written[chunk] = kept;
   };
   if (chunks > 1) {
     concurrency::parallelFor(chunks, convertChunk);
@@ -179,6 +201,7 @@ std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t c
     for (std::size_t chunk = 0; chunk < chunks; ++chunk)
       convertChunk(chunk);
   }
+  if (missing) return std::nullopt;
   // Close the gaps that left-out facets left at the end of their chunks.
   std::uint64_t kept = 0;
   for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
@@ -198,12 +221,19 @@ std::uint64_t readBinaryFacets(std::span<const std::byte> bytes, std::uint64_t c
   return count - kept;
 }
 
-void readBinary(std::span<const std::byte> bytes, std::uint64_t count, MeshAsset& asset) {
-  const std::uint64_t dropped = readBinaryFacets(bytes, count, asset);
+void addDroppedFacetsWarning(std::uint64_t dropped, std::uint64_t count, MeshAsset& asset) {
   if (dropped > 0) {
     asset.warnings.push_back(std::to_string(dropped) + " of " + std::to_string(count) +
                              " STL facets have non-finite coordinates and were left out.");
   }
+}
+
+void readBinary(std::span<const std::byte> bytes, std::uint64_t count, MeshAsset& asset) {
+  const std::byte* facets = bytes.data() + preambleSize;
+  const auto inMemory = [facets](std::uint64_t begin, std::uint64_t, std::vector<std::byte>&) {
+    return facets + begin * facetSize;
+  };
+  addDroppedFacetsWarning(*readBinaryFacets(count, inMemory, asset), count, asset);
 }
 
 bool hasTriangles(const MeshAsset& asset) {
@@ -235,6 +265,30 @@ bool readMismatchedBinary(std::span<const std::byte> bytes, std::uint32_t declar
 }
 
 }  // namespace
+
+namespace detail {
+
+std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file) {
+  std::byte preamble[preambleSize];
+  if (file.size() < preambleSize || file.readAt(0, preamble) < preambleSize) return std::nullopt;
+  const std::uint32_t count = readLittleEndian32(preamble + headerSize);
+  if (preambleSize + facetSize * std::uint64_t{count} != file.size()) return std::nullopt;
+  const auto fromFile = [&file](std::uint64_t begin, std::uint64_t end,
+                                std::vector<std::byte>& scratch) -> const std::byte* {
+    const std::size_t wanted = (end - begin) * facetSize;
+    scratch.resize(facetsPerRead * facetSize);
+    const std::size_t got =
+        file.readAt(preambleSize + begin * facetSize, std::span(scratch).first(wanted));
+    return got == wanted ? scratch.data() : nullptr;
+  };
+  MeshAsset asset;
+  const auto dropped = readBinaryFacets(count, fromFile, asset);
+  if (!dropped) return std::nullopt;
+  addDroppedFacetsWarning(*dropped, count, asset);
+  return asset;
+}
+
+}  // namespace detail
 
 MeshAsset readSTL(std::span<const std::byte> bytes) {
   MeshAsset asset;

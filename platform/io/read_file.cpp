@@ -1,14 +1,18 @@
 #include "platform/io/read_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <tuple>
 #include <utility>
+
+#include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 
 namespace vf::io {
 namespace {
@@ -75,13 +79,14 @@ std::pair<int, std::uint64_t> openRegularFile(const std::filesystem::path& path)
   return {guard.release(), size};
 }
 
-// Reads up to `count` bytes into `into` and answers how many there were.
-std::size_t readInto(const std::filesystem::path& path, int fd, std::byte* into,
-                     std::size_t count) {
+// Reads into `out` from `offset` until it is full or the file ends; answers the bytes read.
+std::size_t readFully(const std::filesystem::path& path, int fd, std::uint64_t offset,
+                      std::span<std::byte> out) {
   std::size_t filled = 0;
-  while (filled < count) {
-    const std::size_t chunk = std::min<std::size_t>(count - filled, std::size_t{1} << 30);
-    const ssize_t got = ::read(fd, into + filled, chunk);
+  while (filled < out.size()) {
+    const std::size_t chunk = std::min<std::size_t>(out.size() - filled, std::size_t{1} << 30);
+    const ssize_t got =
+        ::pread(fd, out.data() + filled, chunk, static_cast<off_t>(offset + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -93,9 +98,48 @@ std::size_t readInto(const std::filesystem::path& path, int fd, std::byte* into,
   return filled;
 }
 
+// Big files are read in blocks on the pool: copying from the page cache into fresh memory
+// goes at one thread's pace otherwise.
+constexpr std::size_t kParallelReadBlock = std::size_t{4} << 20;
+
+std::vector<std::byte> readWhole(const std::filesystem::path& path, int fd, std::uint64_t size) {
+  std::vector<std::byte> bytes = concurrency::makeZeroedBytes(static_cast<std::size_t>(size));
+  const std::size_t blocks = (bytes.size() + kParallelReadBlock - 1) / kParallelReadBlock;
+  if (blocks <= 1) {
+    bytes.resize(readFully(path, fd, 0, bytes));
+    return bytes;
+  }
+  // A file that shrinks gives the bytes before the first block that came back short.
+  std::atomic<std::size_t> length = bytes.size();
+  concurrency::parallelFor(blocks, [&](std::size_t block) {
+    const std::size_t begin = block * kParallelReadBlock;
+    const std::size_t wanted = std::min(kParallelReadBlock, bytes.size() - begin);
+    const std::size_t got = readFully(path, fd, begin, std::span(bytes).subspan(begin, wanted));
+    if (got < wanted) {
+      std::size_t shortest = length.load();
+      while (begin + got < shortest && !length.compare_exchange_weak(shortest, begin + got)) {
+      }
+    }
+  });
+  bytes.resize(length.load());
+  return bytes;
+}
+
 std::vector<std::byte> readAtMost(const std::filesystem::path& path, int fd, std::uint64_t count) {
   std::vector<std::byte> bytes(static_cast<std::size_t>(count));
-  bytes.resize(readInto(path, fd, bytes.data(), bytes.size()));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::size_t chunk = std::min<std::size_t>(bytes.size() - filled, std::size_t{1} << 30);
+    const ssize_t got = ::read(fd, bytes.data() + filled, chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      throw FileReadError(Kind::readFailed, path, error);
+    }
+    if (got == 0) break;  // the file shrank while it was read
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
   return bytes;
 }
 
@@ -105,6 +149,18 @@ std::string fileName(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+RegularFile::RegularFile(const std::filesystem::path& path) : path_(path) {
+  std::tie(fd_, size_) = openRegularFile(path);
+}
+
+RegularFile::~RegularFile() {
+  ::close(fd_);
+}
+
+std::size_t RegularFile::readAt(std::uint64_t offset, std::span<std::byte> out) const {
+  return readFully(path_, fd_, offset, out);
+}
 
 FileReadError::FileReadError(Kind kind, std::filesystem::path path, int systemError)
     : kind_(kind), path_(std::move(path)), systemError_(systemError) {}
@@ -143,49 +199,7 @@ std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::u
   if (size > maxBytes || size > std::numeric_limits<std::size_t>::max()) {
     throw FileReadError(Kind::tooLarge, path);
   }
-  return readAtMost(path, fd, size);
-}
-
-FileContents::FileContents(FileContents&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      reserved_(std::exchange(other.reserved_, 0)) {}
-
-FileContents& FileContents::operator=(FileContents&& other) noexcept {
-  if (this != &other) {
-    FileContents gone(std::move(*this));
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    reserved_ = std::exchange(other.reserved_, 0);
-  }
-  return *this;
-}
-
-FileContents::~FileContents() {
-  if (reserved_ != 0) ::munmap(data_, reserved_);
-}
-
-FileContents readRegularFileContents(const std::filesystem::path& path, std::uint64_t maxBytes) {
-  const auto [fd, size] = openRegularFile(path);
-  FileDescriptor guard(fd);
-  if (size > maxBytes || size > std::numeric_limits<std::size_t>::max()) {
-    throw FileReadError(Kind::tooLarge, path);
-  }
-  FileContents contents;
-  if (size == 0) return contents;
-  const auto reserved = static_cast<std::size_t>(size);
-  void* memory =
-      ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) {
-    const int error = errno;
-    throw FileReadError(error == ENOMEM ? Kind::tooLarge : Kind::readFailed, path, error);
-  }
-  // Only advice: without transparent huge pages the read is slower, not wrong.
-  ::madvise(memory, reserved, MADV_HUGEPAGE);
-  contents.data_ = static_cast<std::byte*>(memory);
-  contents.reserved_ = reserved;
-  contents.size_ = readInto(path, fd, contents.data_, reserved);
-  return contents;
+  return readWhole(path, fd, size);
 }
 
 std::vector<std::byte> readRegularFilePrefix(const std::filesystem::path& path,

@@ -36,37 +36,35 @@ class FileReadError : public Error {
   int systemError_;
 };
 
+// An open regular file, for readers that take it in blocks, several threads at once if they
+// like. Opening makes the same checks as readRegularFile.
+class RegularFile {
+ public:
+  // Throws FileReadError: notFound, permissionDenied, notRegularFile or readFailed.
+  explicit RegularFile(const std::filesystem::path& path);
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  ~RegularFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  // The size when opened.
+  std::uint64_t size() const { return size_; }
+
+  // Reads out.size() bytes from `offset` on and answers how many it read: fewer only where the
+  // file ends, as one that shrank since it was opened does. Thread-safe. Throws
+  // FileReadError.readFailed.
+  std::size_t readAt(std::uint64_t offset, std::span<std::byte> out) const;
+
+ private:
+  std::filesystem::path path_;
+  int fd_;
+  std::uint64_t size_;
+};
+
 // The whole file. Throws FileReadError: notFound, permissionDenied, notRegularFile (folders,
 // FIFOs, devices, sockets), tooLarge (more than maxBytes) or readFailed. A file that grows
 // while it is read is cut at the size it had when opened; one that shrinks gives what was read.
 std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
-
-// A file's bytes in memory of their own: never a mapping of the file, so a file that another
-// program truncates or rewrites after the read leaves them as they were.
-class FileContents {
- public:
-  FileContents() = default;
-  FileContents(FileContents&& other) noexcept;
-  FileContents& operator=(FileContents&& other) noexcept;
-  FileContents(const FileContents&) = delete;
-  FileContents& operator=(const FileContents&) = delete;
-  ~FileContents();
-
-  std::span<const std::byte> bytes() const { return {data_, size_}; }
-  std::string_view text() const { return {reinterpret_cast<const char*>(data_), size_}; }
-
- private:
-  friend FileContents readRegularFileContents(const std::filesystem::path&, std::uint64_t);
-
-  std::byte* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t reserved_ = 0;  // bytes of the anonymous mapping behind data_
-};
-
-// readRegularFile for large files that are read once and parsed: the same checks and errors,
-// into memory that is not zero-filled first and that the kernel may back with huge pages
-// (a fresh page fault per 4 KiB otherwise costs more than the read itself).
-FileContents readRegularFileContents(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 // At most the first `count` bytes, for recognising a file by its content. Same checks and
 // errors, without a size cap.

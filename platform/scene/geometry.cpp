@@ -226,10 +226,23 @@ std::shared_ptr<GeometryElement> GeometryElement::fromIndices(
 
 std::shared_ptr<GeometryElement> GeometryElement::sequentialPoints(std::int64_t count) {
   if (count < 0) throw std::invalid_argument("geometry element: negative point count");
-  auto element = std::make_shared<GeometryElement>(nullptr, PrimitiveType::point, 0, 4);
+  return sequential(PrimitiveType::point, count);
+}
+
+std::shared_ptr<GeometryElement> GeometryElement::sequential(PrimitiveType type,
+                                                             std::int64_t primitiveCount) {
+  if (primitiveCount < 0) throw std::invalid_argument("geometry element: negative count");
+  if (type == PrimitiveType::polygon) {
+    throw std::invalid_argument("geometry element: polygons need their vertex counts stored");
+  }
+  // Beyond this the index count (3 per triangle) would not fit 64 bits.
+  if (primitiveCount > std::numeric_limits<std::int64_t>::max() / 3) {
+    throw std::invalid_argument("geometry element: too many primitives");
+  }
+  auto element = std::make_shared<GeometryElement>(nullptr, type, 0, 4);
   element->data_ = nullptr;
-  element->primitiveCount_ = count;
-  element->indexCount_ = count;
+  element->primitiveCount_ = primitiveCount;
+  element->indexCount_ = indicesFor(type, primitiveCount);
   return element;
 }
 

@@ -83,6 +83,11 @@ class GeometryElement {
                                                       PrimitiveType type);
   // `count` points 0..count-1 without index storage (drawn as a plain array).
   static std::shared_ptr<GeometryElement> sequentialPoints(std::int64_t count);
+  // `primitiveCount` primitives over vertices 0, 1, … in order, without index storage (drawn
+  // as a plain array). Throws std::invalid_argument for a negative count or polygons, whose
+  // vertex counts need storage.
+  static std::shared_ptr<GeometryElement> sequential(PrimitiveType type,
+                                                     std::int64_t primitiveCount);
 
   PrimitiveType primitiveType() const { return type_; }
   std::int64_t primitiveCount() const { return primitiveCount_; }

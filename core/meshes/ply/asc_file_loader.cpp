@@ -1,5 +1,8 @@
 #include "core/meshes/ply/asc_file_loader.h"
 
+#include <string_view>
+#include <vector>
+
 #include "core/meshes/ply/asc_model_file_type.h"
 #include "core/meshes/ply/asc_point_cloud_node.h"
 #include "core/meshes/ply/detail/body_columns.h"
@@ -10,11 +13,12 @@
 namespace vf {
 
 ASCParseResult readASCFile(const std::filesystem::path& path) {
-  const auto file = io::readRegularFileContents(path, kMaximumASCFileBytes);
-  if (meshes::detail::classifyText(file.text()) == meshes::detail::TextEncoding::latin1) {
+  const std::vector<std::byte> file = io::readRegularFile(path, kMaximumASCFileBytes);
+  const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+  if (meshes::detail::classifyText(text) == meshes::detail::TextEncoding::latin1) {
     throw TextEncodingError(path);
   }
-  return parseASCPoints(file.text());
+  return parseASCPoints(text);
 }
 
 ASCFileInfo makeASCFileInfo(const ASCParseResult& parsed) {

@@ -26,8 +26,8 @@ SceneLoadResult PLYFileLoader::loadSceneNow(const Url& from, ColorMode colorMode
   PLYParser::ParsedBody body;
   {
     // The file's bytes go as soon as the body holds what the scene needs.
-    const auto file = io::readRegularFileContents(from.path(), kMaximumPLYFileBytes);
-    body = parsePLYFile(file.bytes());
+    const auto file = io::readRegularFile(from.path(), kMaximumPLYFileBytes);
+    body = parsePLYFile(file);
   }
   auto built = makePLYScene(body, colorMode);
   std::vector<SceneColorEntry> entries;

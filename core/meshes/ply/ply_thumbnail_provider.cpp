@@ -13,8 +13,8 @@ std::optional<image::Image> PLYThumbnailProvider::renderedThumbnailImage(const U
                                                                          double scale) const {
   PLYParser::ParsedBody body;
   {
-    const auto file = io::readRegularFileContents(from.path(), kMaximumPLYFileBytes);
-    body = parsePLYFile(file.bytes());
+    const auto file = io::readRegularFile(from.path(), kMaximumPLYFileBytes);
+    body = parsePLYFile(file);
   }
   if (body.vertexCount == 0) return std::nullopt;
   const auto built = makePLYScene(body, ColorMode::fullColor);

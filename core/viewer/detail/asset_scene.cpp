@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "core/viewer/scene_error.h"
@@ -56,10 +57,32 @@ std::optional<ElementKind> elementKind(const asset::Submesh& submesh) {
 std::shared_ptr<scene::GeometryElement> makeElement(const asset::Submesh& submesh) {
   const auto kind = elementKind(submesh);
   if (!kind || kind->primitiveCount <= 0) return nullptr;
+  if (submesh.isSequential())
+    return scene::GeometryElement::sequential(kind->type, kind->primitiveCount);
   return std::make_shared<scene::GeometryElement>(
       submesh.indexBuffer(), kind->type, kind->primitiveCount,
       static_cast<int>(asset::bytesPerIndex(submesh.indexType())));
 }
+
+// The corners of the finite positions among `count` vertices from `start` on; min and max stay
+// at +/-infinity when there are none. Each comparison keeps the box's own value on a tie, as
+// BoundingBox::include does, so signed zeros come out the same.
+struct PositionRange {
+  float min[3] = {INFINITY, INFINITY, INFINITY};
+  float max[3] = {-INFINITY, -INFINITY, -INFINITY};
+
+  void include(const std::byte* start, std::size_t stride, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, start += stride) {
+      float v[3];
+      std::memcpy(v, start, sizeof v);
+      if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
+      for (int k = 0; k < 3; ++k) {
+        min[k] = v[k] < min[k] ? v[k] : min[k];
+        max[k] = max[k] < v[k] ? v[k] : max[k];
+      }
+    }
+  }
+};
 
 // The box of the positions, computed in parallel chunks for big meshes so that normalising a
 // million-triangle model does not wait on one core. Non-finite positions are skipped, as the
@@ -68,21 +91,19 @@ scene::BoundingBox positionBounds(const asset::VertexAttribute& positions,
                                   std::size_t vertexCount) {
   constexpr std::size_t kChunk = std::size_t{1} << 16;
   const std::size_t chunks = (vertexCount + kChunk - 1) / kChunk;
-  std::vector<scene::BoundingBox> boxes(chunks);
+  std::vector<PositionRange> ranges(chunks);
   const std::byte* start = positions.buffer->data() + positions.offset;
   concurrency::parallelFor(chunks, [&](std::size_t chunk) {
-    const std::size_t end = std::min(vertexCount, (chunk + 1) * kChunk);
-    scene::BoundingBox box;
-    for (std::size_t i = chunk * kChunk; i < end; ++i) {
-      scene::Vec3 v;
-      std::memcpy(&v[0], start + i * positions.stride, sizeof v);
-      box.include(v);
-    }
-    boxes[chunk] = box;
+    const std::size_t first = chunk * kChunk;
+    ranges[chunk].include(start + first * positions.stride, positions.stride,
+                          std::min(vertexCount, first + kChunk) - first);
   });
   scene::BoundingBox total;
-  for (const auto& box : boxes)
-    total.include(box);
+  for (const auto& range : ranges) {
+    if (range.min[0] > range.max[0]) continue;  // no finite position in the chunk
+    total.include(scene::Vec3(range.min[0], range.min[1], range.min[2]));
+    total.include(scene::Vec3(range.max[0], range.max[1], range.max[2]));
+  }
   return total;
 }
 

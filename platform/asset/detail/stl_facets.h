@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/asset/mesh_asset.h"
+#include "platform/io/read_file.h"
 
 namespace vf::asset::detail {
 
@@ -38,6 +39,11 @@ bool isFinite(const glm::vec3& v);
 // in order; no mesh when there are no triangles.
 MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals,
                            std::optional<Submesh> triangles = std::nullopt);
+
+// A binary STL file whose size is exactly what its count needs, read in blocks straight into
+// the mesh, without a copy of the whole file; as readSTL of its bytes would read it. None for
+// any other file, and for one that shrank while it was read: the caller reads those whole.
+std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file);
 
 // Reads ASCII STL text into `asset`, one object per solid … endsolid. Returns the number of
 // triangles read.

@@ -72,6 +72,40 @@ TEST(AssetSceneTest, SubmeshKindsAndTheirCounts) {
   }
 }
 
+TEST(AssetSceneTest, SequentialSubmeshesBecomeSequentialElements) {
+  using G = asset::GeometryType;
+  using P = scene::PrimitiveType;
+  struct Case {
+    G type;
+    std::size_t indexCount;
+    P primitive;
+    std::int64_t primitiveCount;
+    std::int64_t indexCountDrawn;
+  };
+  const Case cases[] = {{G::triangles, 3, P::triangles, 1, 3},
+                        {G::triangles, 5, P::triangles, 1, 3},
+                        {G::triangleStrips, 5, P::triangleStrip, 3, 5},
+                        {G::points, 4, P::point, 4, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.indexCount);
+    auto mesh = meshWithPositions(kFan);
+    const std::vector<glm::vec3> up(kFan.size(), glm::vec3(0, 0, 1));
+    asset::ByteBuffer normals(up.size() * sizeof(glm::vec3));
+    std::memcpy(normals.data(), up.data(), normals.size());
+    mesh.setVertexAttribute(asset::vertexAttributeNormal, asset::VertexFormat::float3,
+                            std::move(normals));
+    mesh.addSubmesh(asset::Submesh::sequential(c.type, c.indexCount));
+    auto a = assetOf(std::move(mesh));
+    const auto [scene, model] = detail::makeAssetScene(a, {});
+    const auto& element = *model->childNodes().at(0)->geometry()->elements().at(0);
+    EXPECT_TRUE(element.isSequential());
+    EXPECT_EQ(element.primitiveType(), c.primitive);
+    EXPECT_EQ(element.primitiveCount(), c.primitiveCount);
+    EXPECT_EQ(element.indexCount(), c.indexCountDrawn);
+    EXPECT_EQ(element.index(c.indexCountDrawn - 1), c.indexCountDrawn - 1);
+  }
+}
+
 TEST(AssetSceneTest, SkippedSubmeshesLeaveNothingToDraw) {
   using G = asset::GeometryType;
   for (const auto type : {G::quads, G::variableTopology}) {

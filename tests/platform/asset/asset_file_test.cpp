@@ -5,11 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/asset/asset_error.h"
+#include "platform/asset/detail/stl_facets.h"
+#include "platform/asset/stl_reader.h"
 #include "tests/platform/asset/asset_test_util.h"
 
 namespace vf::asset {
@@ -87,6 +91,67 @@ TEST_F(AssetFile, RefusesWhatIsNoReadableRegularFile) {
     EXPECT_EQ(failureKind(c.path, c.maxBytes), c.kind);
   }
   EXPECT_EQ(test::triangleCount(readMeshAssetFile(write("exact.stl", cube), cube.size())), 12u);
+}
+
+void expectSameAsset(const MeshAsset& actual, const MeshAsset& expected) {
+  EXPECT_EQ(actual.warnings, expected.warnings);
+  ASSERT_EQ(actual.objects.size(), expected.objects.size());
+  for (std::size_t i = 0; i < actual.objects.size(); ++i) {
+    const MeshObject& a = actual.objects[i];
+    const MeshObject& e = expected.objects[i];
+    EXPECT_EQ(a.name, e.name);
+    ASSERT_EQ(a.mesh.has_value(), e.mesh.has_value());
+    if (!a.mesh) continue;
+    EXPECT_TRUE(test::positionsOf(*a.mesh) == test::positionsOf(*e.mesh));
+    EXPECT_TRUE(test::normalsOf(*a.mesh) == test::normalsOf(*e.mesh));
+    EXPECT_TRUE(test::triangleIndices(*a.mesh) == test::triangleIndices(*e.mesh));
+  }
+}
+
+TEST_F(AssetFile, STLFilesReadAsTheirBytesRead) {
+  // Binary files of the exact size are read in blocks straight from the file; the facet count
+  // is no multiple of the block or chunk sizes, and left-out facets sit on their edges.
+  std::vector<test::Facet> many;
+  for (int i = 0; i < 70001; ++i) {
+    const auto x = static_cast<float>(i);
+    test::Facet facet{{0, 0, 1}, {x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}};
+    if (i % 2048 == 2047 || i % 32768 == 0 || i == 70000) {
+      facet.c.z = std::numeric_limits<float>::infinity();
+    }
+    many.push_back(facet);
+  }
+  auto truncated = test::binarySTL(test::cubeFacets());
+  truncated.resize(truncated.size() - 70);
+  auto trailing = test::binarySTL(test::cubeFacets());
+  trailing.resize(trailing.size() + 30);
+  const std::string ascii = test::asciiSTL("part", test::cubeFacets());
+  struct Case {
+    const char* what;
+    std::vector<std::byte> bytes;
+  };
+  const Case cases[] = {
+      {"many facets", test::binarySTL(many)},
+      {"no facets", test::binarySTL({})},
+      {"a truncated file", truncated},
+      {"bytes after the facets", trailing},
+      {"ASCII", std::vector<std::byte>(test::bytesOf(ascii).begin(), test::bytesOf(ascii).end())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectSameAsset(readSTLFile(write("model.stl", c.bytes)), readSTL(c.bytes));
+  }
+}
+
+TEST_F(AssetFile, BinarySTLCutShortWhileOpenIsLeftToTheWholeFileRead) {
+  const auto bytes = test::binarySTL(test::cubeFacets());
+  const auto path = write("shrinking.stl", bytes);
+  const io::RegularFile file(path);
+  std::filesystem::resize_file(path, bytes.size() - 50);
+  EXPECT_FALSE(detail::readExactBinarySTLFile(file).has_value());
+  // Read again whole, it is the truncated file it now is.
+  const MeshAsset asset = readSTLFile(path);
+  EXPECT_EQ(test::triangleCount(asset), 11u);
+  EXPECT_EQ(asset.warnings.size(), 1u);
 }
 
 }  // namespace

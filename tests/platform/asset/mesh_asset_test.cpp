@@ -27,7 +27,7 @@ TEST(Submesh, StoresIndicesInTheRequestedWidth) {
       std::invalid_argument);
 }
 
-TEST(Submesh, SequentialPicksTheSmallestIndexType) {
+TEST(Submesh, SequentialStoresNoIndicesAndPicksTheSmallestIndexType) {
   struct Case {
     std::size_t count;
     IndexType type;
@@ -39,8 +39,17 @@ TEST(Submesh, SequentialPicksTheSmallestIndexType) {
     const Submesh submesh = Submesh::sequential(GeometryType::triangles, c.count);
     EXPECT_EQ(submesh.indexType(), c.type);
     EXPECT_EQ(submesh.indexCount(), c.count);
+    EXPECT_TRUE(submesh.isSequential());
+    EXPECT_TRUE(submesh.indexData().empty());
+    EXPECT_EQ(submesh.indexBuffer(), nullptr);
     if (c.count > 0) {
       EXPECT_EQ(submesh.index(c.count - 1), c.count - 1);
+      EXPECT_EQ(submesh.maximumIndex(), c.count - 1);
+    }
+    Mesh mesh(c.count);
+    EXPECT_NO_THROW(mesh.addSubmesh(submesh));
+    if (c.count > 0) {
+      EXPECT_THROW(Mesh(c.count - 1).addSubmesh(submesh), std::invalid_argument);
     }
   }
 }

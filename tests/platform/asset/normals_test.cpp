@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -187,6 +188,104 @@ TEST(AddNormals, SplitVerticesCopyEveryOtherAttribute) {
   for (const auto& n : normalsOf(mesh)) {
     EXPECT_FLOAT_EQ(std::abs(n.x) + std::abs(n.y) + std::abs(n.z), 1.0f);  // axis-aligned
   }
+}
+
+TEST(AddNormals, BigMeshesGetWhatTheirPiecesGet) {
+  // Enough copies of a small piece that every step runs in parallel blocks: a cube whose hard
+  // edges split each corner in three, a shallow fold that stays smooth, a degenerate sliver.
+  // The copies lie apart and their triangles are shuffled together; coordinates are multiples
+  // of 1/2, so each copy's sums are exactly the piece's whatever their order. A strip before
+  // and a list with an index past its last triangle after must keep their places.
+  const std::vector<glm::vec3> piecePositions = {
+      {0, 0, 0},     {1, 0, 0},       {0, 1, 0}, {1, 1, 0}, {0, 0, 1},
+      {1, 0, 1},     {0, 1, 1},       {1, 1, 1}, {3, 0, 0}, {4, 0, 0},
+      {3.5f, -1, 0}, {3.5f, 1, 0.5f}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}};
+  const std::vector<std::uint32_t> pieceIndices = {
+      0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5,  0, 5, 4, 2,  6,  7,  2, 7,
+      3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 8, 10, 9, 8, 9, 11, 12, 13, 14};
+  Mesh piece = indexedMesh(piecePositions, pieceIndices);
+  addNormals(piece, 0.0f);
+  const auto pieceNormals = normalsOf(piece);
+  const auto pieceNewIndices = triangleIndices(piece);
+
+  const std::uint32_t copies = 6000;
+  const auto pieceSize = static_cast<std::uint32_t>(piecePositions.size());
+  const std::uint32_t pieceTriangles = static_cast<std::uint32_t>(pieceIndices.size() / 3);
+  const auto offset = [](std::uint32_t copy) {
+    return glm::vec3(16.0f * static_cast<float>(copy % 128), 16.0f * static_cast<float>(copy / 128),
+                     0.0f);
+  };
+  std::vector<glm::vec3> positions;
+  for (std::uint32_t copy = 0; copy < copies; ++copy) {
+    for (const auto& p : piecePositions)
+      positions.push_back(p + offset(copy));
+  }
+  const auto extra = static_cast<std::uint32_t>(positions.size());
+  for (const glm::vec3 p :
+       {glm::vec3(0, 0, -99), glm::vec3(1, 0, -99), glm::vec3(0, 1, -99), glm::vec3(1, 1, -99),
+        glm::vec3(5, 0, -99), glm::vec3(6, 0, -99), glm::vec3(5, 1, -99)}) {
+    positions.push_back(p);
+  }
+  std::vector<glm::vec2> uv;
+  for (std::size_t v = 0; v < positions.size(); ++v)
+    uv.emplace_back(static_cast<float>(v), 0.5f);
+
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;  // (copy, piece triangle)
+  for (std::uint32_t copy = 0; copy < copies; ++copy) {
+    for (std::uint32_t t = 0; t < pieceTriangles; ++t)
+      order.emplace_back(copy, t);
+  }
+  std::mt19937 random(11);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<std::uint32_t> indices;
+  for (const auto& [copy, t] : order) {
+    for (int k = 0; k < 3; ++k)
+      indices.push_back(copy * pieceSize + pieceIndices[t * 3 + k]);
+  }
+
+  Mesh mesh(positions.size());
+  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, packed(positions));
+  mesh.setVertexAttribute(vertexAttributeTexcoord, VertexFormat::float2, packed(uv));
+  mesh.addSubmesh(
+      Submesh::fromIndices(GeometryType::triangleStrips, IndexType::uint32,
+                           std::vector<std::uint32_t>{extra, extra + 1, extra + 2, extra + 3}));
+  mesh.addSubmesh(Submesh::fromIndices(GeometryType::triangles, IndexType::uint32, indices));
+  mesh.addSubmesh(
+      Submesh::fromIndices(GeometryType::triangles, IndexType::uint32,
+                           std::vector<std::uint32_t>{extra + 4, extra + 5, extra + 6, extra + 4}));
+  addNormals(mesh, 0.0f);
+
+  EXPECT_EQ(mesh.vertexCount(), copies * piece.vertexCount() + 7);
+  const auto newPositions = positionsOf(mesh);
+  const auto newNormals = normalsOf(mesh);
+  const auto newTexcoords = texcoordsOf(mesh);
+  ASSERT_EQ(mesh.submeshes().size(), 3u);
+  const Submesh& strip = mesh.submeshes()[0];
+  ASSERT_EQ(strip.geometryType(), GeometryType::triangleStrips);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(strip.index(i), extra + i);
+    EXPECT_EQ(newNormals[extra + i], glm::vec3(0, 0, 1));
+  }
+  const Submesh& list = mesh.submeshes()[1];
+  ASSERT_EQ(list.indexCount(), indices.size());
+  std::size_t wrong = 0;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    const auto [copy, t] = order[j];
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint32_t v = list.index(j * 3 + k);
+      const std::uint32_t was = indices[j * 3 + k];
+      wrong += newPositions[v] != positions[was] || newTexcoords[v] != uv[was] ||
+               newNormals[v] != pieceNormals[pieceNewIndices[t * 3 + k]];
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  const Submesh& tail = mesh.submeshes()[2];
+  ASSERT_EQ(tail.indexCount(), 4u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(newPositions[tail.index(i)], positions[extra + 4 + i]);
+    EXPECT_EQ(newNormals[tail.index(i)], glm::vec3(0, 0, 1));
+  }
+  EXPECT_EQ(tail.index(3), extra + 4);
 }
 
 TEST(AddNormals, BadGeometryStillGetsFiniteUnitNormals) {

@@ -1,5 +1,7 @@
 #include "platform/asset/obj_reader.h"
 
+#include "platform/asset/detail/obj_statements.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,63 @@ TEST(OBJReader, ResolvesRelativeIndicesAgainstTheListSoFar) {
     corners.push_back(positions[i]);
   EXPECT_EQ(corners, (std::vector<glm::vec3>{
                          {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 5}}));
+}
+
+TEST(OBJReader, RelativeIndicesReachAcrossTheTextsParts) {
+  // A few megabytes are read in parts on several threads; each face names the three vertices
+  // before it, and the last line has no line end.
+  std::string text;
+  int triangles = 0;
+  for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+    text += "v " + std::to_string(i) + " 0 0\r\n";
+    if (i % 3 == 2) {
+      text += "f -3 -2 -1\r\n";
+      ++triangles;
+    }
+  }
+  text += "v 0 1 0\nv 1 1 0\nv 2 1 0\nf -1 -2 -3";
+  const MeshAsset asset = readOBJ(text);
+  const Mesh& mesh = *asset.objects.at(0).mesh;
+  const auto positions = positionsOf(mesh);
+  const auto indices = triangleIndices(mesh);
+  ASSERT_EQ(indices.size(), 3u * (triangles + 1));
+  for (int t = 0; t < triangles; ++t) {
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(positions[indices[3 * t + k]].x, static_cast<float>(3 * t + k)) << t;
+  }
+  EXPECT_EQ(positions[indices.back()], glm::vec3(0, 1, 0));
+  EXPECT_TRUE(asset.warnings.empty());
+}
+
+TEST(OBJReader, FacesInEveryPartSeeOnlyTheLinesBeforeThem) {
+  // Megabytes of text, so read in parts: faces naming vertices the file defines only later
+  // are left out, as are faces on an overflowing vertex, whichever part they are in.
+  std::string text;
+  int kept = 0, forward = 0, overflowing = 0;
+  for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+    text += (i % 5000 == 4999 ? "v 1e400 " : "v " + std::to_string(i) + " ") + "0 0\n";
+    if (i % 5000 == 4999) {
+      text += "f -1 -2 -3\n";
+      ++overflowing;
+    } else if (i % 3 == 2) {
+      text += "f -3 -2 -1\n";
+      ++(i % 5000 <= 1 ? overflowing : kept);  // the last three may take in the overflow
+    }
+    if (i % 4000 == 100) {
+      text += "f " + std::to_string(i + 2) + " 1 2\n";  // one past the last vertex so far
+      ++forward;
+    }
+  }
+  ASSERT_GT(detail::parseOBJStatements(text).size(), 2u);
+  const MeshAsset asset = readOBJ(text);
+  EXPECT_EQ(triangleCount(asset), static_cast<std::size_t>(kept));
+  EXPECT_EQ(asset.warnings,
+            (std::vector<std::string>{
+                std::to_string(forward) +
+                    " OBJ faces refer to vertices, texture coordinates or normals the file does "
+                    "not have and were left out.",
+                std::to_string(overflowing) +
+                    " OBJ faces have non-finite coordinates and were left out."}));
 }
 
 TEST(OBJReader, FacesWithIndicesOutsideTheirListsAreLeftOut) {

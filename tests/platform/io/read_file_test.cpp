@@ -95,7 +95,6 @@ TEST_F(ReadRegularFile, RefusesWhatIsNotARegularFileAtOnce) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(failureOf([&] { readRegularFile(c.path, 1 << 20); }), Kind::notRegularFile);
     EXPECT_EQ(failureOf([&] { readRegularFilePrefix(c.path, 16); }), Kind::notRegularFile);
-    EXPECT_EQ(failureOf([&] { readRegularFileContents(c.path, 1 << 20); }), Kind::notRegularFile);
   }
   if (sock >= 0) ::close(sock);
 }
@@ -147,38 +146,41 @@ TEST_F(ReadRegularFile, PrefixReadsTheFirstBytesOnly) {
   EXPECT_TRUE(readRegularFilePrefix(path, 0).empty());
 }
 
-std::string asText(const FileContents& contents) {
-  return std::string(contents.text());
-}
-
-TEST_F(ReadRegularFile, ContentsReadAsTheWholeFileDoes) {
-  std::string large(5 << 20, '\0');  // more than two huge pages
-  for (std::size_t i = 0; i < large.size(); ++i)
-    large[i] = static_cast<char>(i * 131 + i / 4099);
-  const std::string cases[] = {"", std::string("ply\0\xFF", 5), large};
-  for (const std::string& content : cases) {
-    const fs::path path = write("contents.ply", content);
-    const FileContents contents = readRegularFileContents(path, content.size());
-    EXPECT_EQ(contents.bytes().size(), content.size());
-    EXPECT_TRUE(asText(contents) == content) << content.size() << " bytes";
-  }
-  const fs::path path = write("capped.ply", "ply\n");
-  EXPECT_EQ(failureOf([&] { readRegularFileContents(path, 3); }), Kind::tooLarge);
-  EXPECT_EQ(failureOf([&] { readRegularFileContents(dir_ / "absent.ply", 64); }), Kind::notFound);
-  EXPECT_TRUE(readRegularFileContents("/proc/self/status", 1 << 20).bytes().empty());
-}
-
-TEST_F(ReadRegularFile, ContentsOutliveTheFileChangingOnDisk) {
+TEST_F(ReadRegularFile, BytesOutliveTheFileChangingOnDisk) {
   // A program re-exporting the file while it is shown truncates and rewrites it in place. The
   // bytes read before stay readable and unchanged (a mapping of the file would fault here).
   const std::string original(3 << 20, 'a');
   const fs::path path = write("scan.ply", original);
-  FileContents contents = readRegularFileContents(path, original.size());
+  const std::vector<std::byte> bytes = readRegularFile(path, original.size());
   fs::resize_file(path, 0);
   std::ofstream(path, std::ios::binary | std::ios::in) << "rewritten";
-  const FileContents moved = std::move(contents);
-  EXPECT_TRUE(contents.bytes().empty());
-  EXPECT_TRUE(asText(moved) == original);
+  EXPECT_TRUE(asText(bytes) == original);
+}
+
+TEST_F(ReadRegularFile, BigFilesReadWholeInBlocks) {
+  // Several read blocks and a partial last one: every byte lands where it belongs.
+  std::string content((std::size_t{9} << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const fs::path path = write("big.stl", content);
+  EXPECT_TRUE(asText(readRegularFile(path, content.size())) == content);
+}
+
+TEST_F(ReadRegularFile, OpenFileReadsBlocksUpToItsCurrentEnd) {
+  const fs::path path = write("model.stl", "0123456789");
+  const RegularFile file(path);
+  EXPECT_EQ(file.size(), 10u);
+  std::vector<std::byte> block(4);
+  EXPECT_EQ(file.readAt(3, block), 4u);
+  EXPECT_EQ(asText(block), "3456");
+  EXPECT_EQ(file.readAt(8, block), 2u);  // past the end: only what is there
+  EXPECT_EQ(file.readAt(20, block), 0u);
+  // Cut short by another program after the open, it answers short reads, not stale bytes.
+  fs::resize_file(path, 5);
+  EXPECT_EQ(file.size(), 10u);
+  EXPECT_EQ(file.readAt(3, block), 2u);
+  EXPECT_EQ(failureOf([&] { RegularFile missing(dir_ / "absent.stl"); }), Kind::notFound);
+  EXPECT_EQ(failureOf([&] { RegularFile folder(dir_); }), Kind::notRegularFile);
 }
 
 TEST(FileReadError, UserFacingMessagesNameTheFile) {

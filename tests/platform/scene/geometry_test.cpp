@@ -227,6 +227,34 @@ TEST(GeometryElementTest, SequentialPointsHaveNoIndexStorage) {
   EXPECT_FALSE(GeometryElement::fromIndices({}, PrimitiveType::point)->isSequential());
 }
 
+TEST(GeometryElementTest, SequentialPrimitivesUseTheirVerticesInOrder) {
+  struct Case {
+    PrimitiveType type;
+    std::int64_t primitives;
+    std::int64_t indices;
+  };
+  for (const auto& c :
+       {Case{PrimitiveType::triangles, 4, 12}, Case{PrimitiveType::triangleStrip, 4, 6},
+        Case{PrimitiveType::triangleStrip, 0, 0}, Case{PrimitiveType::line, 3, 6},
+        Case{PrimitiveType::point, 2, 2}}) {
+    SCOPED_TRACE(c.indices);
+    const auto element = GeometryElement::sequential(c.type, c.primitives);
+    EXPECT_TRUE(element->isSequential());
+    EXPECT_EQ(element->primitiveType(), c.type);
+    EXPECT_EQ(element->primitiveCount(), c.primitives);
+    EXPECT_EQ(element->indexCount(), c.indices);
+    if (c.indices > 0) {
+      EXPECT_EQ(element->index(c.indices - 1), c.indices - 1);
+    }
+    EXPECT_THROW(element->index(c.indices), std::out_of_range);
+  }
+  EXPECT_THROW(GeometryElement::sequential(PrimitiveType::polygon, 1), std::invalid_argument);
+  EXPECT_THROW(GeometryElement::sequential(PrimitiveType::triangles, -1), std::invalid_argument);
+  EXPECT_THROW(GeometryElement::sequential(PrimitiveType::triangles,
+                                           std::numeric_limits<std::int64_t>::max() / 2),
+               std::invalid_argument);
+}
+
 TEST(GeometryTest, SourcesByMaterialsAndBounds) {
   const Vec3 points[] = {{1, 2, 3}, {-1, 5, 0}};
   const auto vertices = GeometrySource::vertices(points);
