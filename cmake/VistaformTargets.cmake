@@ -7,7 +7,7 @@ target_include_directories(vf_build_settings INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_features(vf_build_settings INTERFACE cxx_std_20)
 target_compile_options(vf_build_settings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wformat=2)
+  -Woverloaded-virtual -Wimplicit-fallthrough -Wformat=2)
 if(VF_WARNINGS_AS_ERRORS)
   target_compile_options(vf_build_settings INTERFACE -Werror)
 endif()

@@ -104,7 +104,7 @@ class PointReader {
   }
 
   bool read(const Fields& fields, ASCPoint& point, float& largestColor) const {
-    float values[9];
+    float values[9] = {};
     const std::size_t used = requiredFields(layout);
     for (std::size_t i = 0; i < used; ++i) {
       const auto value =

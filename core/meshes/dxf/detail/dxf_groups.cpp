@@ -248,22 +248,29 @@ std::string lineTypeName(GroupRun groups) {
 
 std::vector<DXFPoint3D> pointList(std::int32_t x, std::int32_t y, std::int32_t z, GroupRun groups) {
   std::vector<DXFPoint3D> points;
-  std::optional<double> px, py, pz;
+  // The point being gathered; each coordinate counts once its group converted.
+  DXFPoint3D point{0.0, 0.0, 0.0};
+  bool hasX = false, hasY = false;
   bool pending = false;  // a point was started by an x group, whether or not x converted
   const auto flush = [&] {
-    if (pending && px && py) points.push_back({*px, *py, pz.value_or(0.0)});
+    if (pending && hasX && hasY) points.push_back(point);
+  };
+  const auto take = [](const auto& group, double& into) {
+    const std::optional<double> value = strictReal(group.value());
+    if (value) into = *value;
+    return value.has_value();
   };
   for (const auto& group : groups) {
     if (group.code == x) {
       flush();
       pending = true;
-      px = strictReal(group.value());
-      py.reset();
-      pz.reset();
+      point = {0.0, 0.0, 0.0};
+      hasX = take(group, point.x);
+      hasY = false;
     } else if (group.code == y) {
-      if (pending && px) py = strictReal(group.value());
+      if (pending && hasX) hasY = take(group, point.y);
     } else if (group.code == z) {
-      if (pending && px && py) pz = strictReal(group.value());
+      if (pending && hasX && hasY && !take(group, point.z)) point.z = 0.0;
     }
   }
   flush();
