@@ -9,6 +9,7 @@
 #include "core/meshes/ply/detail/body_columns.h"
 #include "core/meshes/ply/ply_parser.h"
 #include "platform/concurrency/background_pool.h"
+#include "platform/concurrency/zeroed_bytes.h"
 #include "platform/log/logger.h"
 
 namespace vf {
@@ -207,11 +208,26 @@ struct VertexColumns {
   std::byte* colors = nullptr;
 };
 
-Bounds decodeVertices(const std::byte* block, std::uint64_t stride, const VertexPlan& plan,
-                      std::uint64_t begin, std::uint64_t end, const VertexColumns& out) {
+// Decodes records [begin, end). `FloatFields` and `ByteColors` say the plan's fields are all
+// float32 and its colours all uint8, the layout nearly every writer uses: those loads then need
+// no type switch.
+template <bool FloatFields, bool ByteColors>
+Bounds decodeVerticesAs(const std::byte* block, std::uint64_t stride, const VertexPlan& plan,
+                        std::uint64_t begin, std::uint64_t end, const VertexColumns& out) {
   Bounds bounds;
   const auto read = [](const std::byte* record, const Field& f) {
-    return loadAsFloat(record + f.offset, f.type);
+    if constexpr (FloatFields) {
+      return loadLittleEndian<float>(record + f.offset);
+    } else {
+      return loadAsFloat(record + f.offset, f.type);
+    }
+  };
+  const auto readColor = [](const std::byte* record, const Field& f) {
+    if constexpr (ByteColors) {
+      return static_cast<float>(loadLittleEndian<std::uint8_t>(record + f.offset)) / 255.0f;
+    } else {
+      return loadColor(record + f.offset, f.type);
+    }
   };
   for (std::uint64_t i = begin; i < end; ++i) {
     const std::byte* record = block + i * stride;
@@ -228,17 +244,32 @@ Bounds decodeVertices(const std::byte* block, std::uint64_t stride, const Vertex
       std::memcpy(out.normals + i * sizeof normal, normal, sizeof normal);
     }
     if (out.colors) {
-      const float color[4] = {loadColor(record + plan.r.offset, plan.r.type),
-                              loadColor(record + plan.g.offset, plan.g.type),
-                              loadColor(record + plan.b.offset, plan.b.type), 1.0f};
+      const float color[4] = {readColor(record, plan.r), readColor(record, plan.g),
+                              readColor(record, plan.b), 1.0f};
       std::memcpy(out.colors + i * sizeof color, color, sizeof color);
     }
   }
   return bounds;
 }
 
+Bounds decodeVertices(const std::byte* block, std::uint64_t stride, const VertexPlan& plan,
+                      std::uint64_t begin, std::uint64_t end, const VertexColumns& out) {
+  const auto isFloat = [](const Field& f) { return f.type == ScalarType::float32; };
+  const bool floatFields =
+      (!plan.position || (isFloat(plan.x) && isFloat(plan.y) && isFloat(plan.z))) &&
+      (out.normals == nullptr || (isFloat(plan.nx) && isFloat(plan.ny) && isFloat(plan.nz)));
+  const auto isByte = [](const Field& f) { return f.type == ScalarType::uint8; };
+  const bool byteColors =
+      out.colors == nullptr || (isByte(plan.r) && isByte(plan.g) && isByte(plan.b));
+  if (floatFields && byteColors) {
+    return decodeVerticesAs<true, true>(block, stride, plan, begin, end, out);
+  }
+  return decodeVerticesAs<false, false>(block, stride, plan, begin, end, out);
+}
+
 std::shared_ptr<scene::ByteBuffer> floatColumn(std::uint64_t vectors, std::size_t components) {
-  return std::make_shared<scene::ByteBuffer>(vectors * components * sizeof(float));
+  return std::make_shared<scene::ByteBuffer>(
+      concurrency::makeZeroedBytes(vectors * components * sizeof(float)));
 }
 
 std::byte* bytesOf(const std::shared_ptr<scene::ByteBuffer>& buffer) {
