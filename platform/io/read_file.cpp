@@ -127,19 +127,7 @@ std::vector<std::byte> readWhole(const std::filesystem::path& path, int fd, std:
 
 std::vector<std::byte> readAtMost(const std::filesystem::path& path, int fd, std::uint64_t count) {
   std::vector<std::byte> bytes(static_cast<std::size_t>(count));
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const std::size_t chunk = std::min<std::size_t>(bytes.size() - filled, std::size_t{1} << 30);
-    const ssize_t got = ::read(fd, bytes.data() + filled, chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      throw FileReadError(Kind::readFailed, path, error);
-    }
-    if (got == 0) break;  // the file shrank while it was read
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
+  bytes.resize(readFully(path, fd, 0, bytes));
   return bytes;
 }
 
