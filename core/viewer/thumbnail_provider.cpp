@@ -56,7 +56,8 @@ std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(const scene::Sc
     return picture;
   } catch (const render::RenderError& error) {
     // No renderer means no picture, not a failed request.
-    log::Logger("com.tallowbrook.vistaform", std::string(logCategory)).error(error.localizedDescription());
+    log::Logger("com.tallowbrook.vistaform", std::string(logCategory))
+        .error(error.localizedDescription());
     return std::nullopt;
   }
 }

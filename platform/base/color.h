@@ -24,12 +24,18 @@ struct Color {
     const double q = brightness * (1 - saturation * f);
     const double t = brightness * (1 - saturation * (1 - f));
     switch (sector) {
-      case 0: return {brightness, t, p, a};
-      case 1: return {q, brightness, p, a};
-      case 2: return {p, brightness, t, a};
-      case 3: return {p, q, brightness, a};
-      case 4: return {t, p, brightness, a};
-      default: return {brightness, p, q, a};
+      case 0:
+        return {brightness, t, p, a};
+      case 1:
+        return {q, brightness, p, a};
+      case 2:
+        return {p, brightness, t, a};
+      case 3:
+        return {p, q, brightness, a};
+      case 4:
+        return {t, p, brightness, a};
+      default:
+        return {brightness, p, q, a};
     }
   }
 

@@ -28,7 +28,8 @@ class Error : public std::exception {
   mutable std::string what_;
 };
 
-// "The operation couldn’t be completed. (<detail>)", or without the parenthesis when detail is empty.
+// "The operation couldn’t be completed. (<detail>)", or without the parenthesis when detail is
+// empty.
 std::string genericDescription(const std::string& detail);
 
 // The text to show for any exception: a vf::Error's localizedDescription(), the generic text

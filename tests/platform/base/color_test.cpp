@@ -10,7 +10,7 @@ TEST(ColorTest, HueSaturationBrightness) {
     vf::Color expected;
   };
   const Case cases[] = {
-      {0.0, 1.0, 1.0, vf::Color::rgb(1, 0, 0)},     // red at hue 0
+      {0.0, 1.0, 1.0, vf::Color::rgb(1, 0, 0)},               // red at hue 0
       {1.0, 0.98, 0.35, vf::Color::rgb(0.35, 0.007, 0.007)},  // hue 1 wraps to red
       {0.62, 1.0, 0.8, vf::Color::rgb(0, 0.224, 0.8)},        // the light wireframe blue
       {0.5, 0.0, 0.4, vf::Color::grey(0.4)},                  // no saturation is grey

@@ -7,7 +7,9 @@
 namespace {
 
 struct DescribedError : vf::Error {
-  std::optional<std::string> errorDescription() const override { return "Please provide a local file URL."; }
+  std::optional<std::string> errorDescription() const override {
+    return "Please provide a local file URL.";
+  }
   std::string debugName() const override { return "SceneError.notLocalFileURL"; }
 };
 

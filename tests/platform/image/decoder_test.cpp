@@ -17,7 +17,8 @@ using testing::Rgba;
 
 std::vector<std::byte> bytesOf(std::string_view text) {
   std::vector<std::byte> out;
-  for (char c : text) out.push_back(static_cast<std::byte>(c));
+  for (char c : text)
+    out.push_back(static_cast<std::byte>(c));
   return out;
 }
 

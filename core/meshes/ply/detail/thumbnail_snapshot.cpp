@@ -1,6 +1,5 @@
 #include "core/meshes/ply/detail/thumbnail_snapshot.h"
 
-
 namespace vf::meshes::detail {
 
 std::shared_ptr<scene::Node> makeFrontCameraNode() {

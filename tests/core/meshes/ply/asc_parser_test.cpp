@@ -26,11 +26,17 @@ TEST(ASCParserTest, FieldSeparators) {
     std::size_t points;
   };
   const Row rows[] = {
-      {"1 2 3", 1},        {"1,2,3", 1},         {"1, 2, 3", 1},
-      {"  1   2  3  ", 1}, {"1\t2\t3", 1},  // tab-separated exports are read like space-separated
-                                            // ones
-      {"1,,2,,3", 1},      {"\t1 \t2\t 3\t", 1}, {"1 2", 0},
-      {"1, 2 3", 0},       {"1 2 3,", 0},  // a comma makes commas the only separator
+      {"1 2 3", 1},
+      {"1,2,3", 1},
+      {"1, 2, 3", 1},
+      {"  1   2  3  ", 1},
+      {"1\t2\t3", 1},  // tab-separated exports are read like space-separated
+                       // ones
+      {"1,,2,,3", 1},
+      {"\t1 \t2\t 3\t", 1},
+      {"1 2", 0},
+      {"1, 2 3", 0},
+      {"1 2 3,", 0},  // a comma makes commas the only separator
       {"1; 2; 3", 0},
   };
   for (const auto& row : rows) {
