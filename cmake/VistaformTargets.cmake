@@ -8,6 +8,12 @@ target_compile_features(vf_build_settings INTERFACE cxx_std_20)
 target_compile_options(vf_build_settings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Woverloaded-virtual -Wimplicit-fallthrough -Wformat=2)
+# gcc 12's optimiser reports overlaps and overflows inside libstdc++'s own string code that
+# cannot happen (gcc bugs 105329 and 105651); only optimised builds see them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vf_build_settings INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow>)
+endif()
 if(VF_WARNINGS_AS_ERRORS)
   target_compile_options(vf_build_settings INTERFACE -Werror)
 endif()
