@@ -27,14 +27,7 @@ std::optional<std::uint64_t> bytesNeeded(std::uint64_t count, std::uint64_t offs
 // Runs fill(begin, end) over [0, count) in blocks, on the pool when there are several.
 template <typename Fill>
 void inBlocks(std::size_t count, const Fill& fill) {
-  constexpr std::size_t block = std::size_t{1} << 18;
-  const std::size_t blocks = (count + block - 1) / block;
-  const auto run = [&](std::size_t b) { fill(b * block, std::min(count, (b + 1) * block)); };
-  if (blocks > 1) {
-    concurrency::parallelFor(blocks, run);
-  } else if (blocks == 1) {
-    run(0);
-  }
+  concurrency::parallelForBlocks(count, std::size_t{1} << 18, fill);
 }
 
 template <typename Index>

@@ -112,14 +112,7 @@ std::vector<Triangle> collectTriangles(const Mesh& mesh) {
 // Runs body(begin, end) over [0, count) in blocks on the pool, or at once when small.
 template <typename Body>
 void inBlocks(std::size_t count, const Body& body) {
-  constexpr std::size_t block = std::size_t{1} << 15;
-  const std::size_t blocks = (count + block - 1) / block;
-  if (blocks <= 1) {
-    body(std::size_t{0}, count);
-    return;
-  }
-  concurrency::parallelFor(
-      blocks, [&](std::size_t b) { body(b * block, std::min(count, (b + 1) * block)); });
+  concurrency::parallelForBlocks(count, std::size_t{1} << 15, body);
 }
 
 std::uint32_t canonicalBits(float value) {
@@ -188,11 +181,7 @@ std::vector<std::uint32_t> weldPositions(const std::vector<glm::vec3>& positions
     }
     idsInGroup[group + 1] = next;
   };
-  if (groups > 1) {
-    concurrency::parallelFor(groups, weldGroup);
-  } else {
-    weldGroup(0);
-  }
+  concurrency::parallelFor(groups, weldGroup);
   for (std::size_t group = 0; group < groups; ++group)
     idsInGroup[group + 1] += idsInGroup[group];
   if (groups > 1) {

@@ -452,11 +452,7 @@ MeshAsset readOBJ(std::string_view text) {
   const auto resolve = [&](std::size_t i) {
     checks[i] = builder.resolveFaces(parts[i], before[i]);
   };
-  if (parts.size() > 1) {
-    concurrency::parallelFor(parts.size(), resolve);
-  } else if (!parts.empty()) {
-    resolve(0);
-  }
+  concurrency::parallelFor(parts.size(), resolve);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     builder.replay(parts[i], checks[i]);
     parts[i] = {};  // what has been replayed is let go at once

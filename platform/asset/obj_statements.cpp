@@ -115,11 +115,7 @@ std::vector<OBJStatements> parseOBJStatements(std::string_view text, std::size_t
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
     readPart(text.substr(starts[i], end - starts[i]), cb, parts[i]);
   };
-  if (parts.size() > 1) {
-    concurrency::parallelFor(parts.size(), read);
-  } else {
-    read(0);
-  }
+  concurrency::parallelFor(parts.size(), read);
   return parts;
 }
 

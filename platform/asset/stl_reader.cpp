@@ -195,12 +195,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
     }
     written[chunk] = kept;
   };
-  if (chunks > 1) {
-    concurrency::parallelFor(chunks, convertChunk);
-  } else {
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
-      convertChunk(chunk);
-  }
+  concurrency::parallelFor(chunks, convertChunk);
   if (missing) return std::nullopt;
   // Close the gaps that left-out facets left at the end of their chunks.
   std::uint64_t kept = 0;

@@ -3,6 +3,7 @@
 // here; a thumbnail request that waits for a load runs on a SerialQueue instead, so it can
 // never take a pool thread from the load it waits for.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -35,10 +36,23 @@ auto async(F&& work) -> Future<std::invoke_result_t<std::decay_t<F>&>> {
 // first exception is rethrown here once the calls under way have stopped.
 template <typename Body>
 void parallelFor(std::size_t count, Body&& body) {
+  if (count == 1) {  // nothing to share: no trip through the pool
+    body(std::size_t{0});
+    return;
+  }
   detail::parallelForChunks(count, [&body](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i)
       body(i);
   });
+}
+
+// Runs body(begin, end) over [0, count) in blocks of `blockSize` (the last may be shorter), on
+// the pool when there are several and on the calling thread when there is one.
+template <typename Body>
+void parallelForBlocks(std::size_t count, std::size_t blockSize, Body&& body) {
+  const std::size_t blocks = (count + blockSize - 1) / blockSize;
+  parallelFor(blocks,
+              [&](std::size_t b) { body(b * blockSize, std::min(count, (b + 1) * blockSize)); });
 }
 
 // Runs `work` on the pool with nobody waiting; an exception it throws is logged.

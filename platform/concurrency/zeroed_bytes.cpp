@@ -52,7 +52,7 @@ std::vector<std::byte> makeZeroedBytes(std::size_t size) {
   std::vector<std::byte> bytes;
   if (size >= kPrefaultFrom) {
     bytes.reserve(size);
-    prefault(bytes.data(), size);
+    faultIn(bytes.data(), size);
   }
   bytes.resize(size);
   return bytes;
