@@ -14,11 +14,11 @@
 #include "app/styled_text.h"
 #include "app/symbols.h"
 #include "core/viewer/scene_error.h"
-#include "core/viewer/ui/controls_view.h"
-#include "core/viewer/ui/controls_view_model.h"
-#include "core/viewer/ui/file_info_view.h"
-#include "core/viewer/ui/model_scene_view.h"
-#include "core/viewer/ui/scene_view_binding.h"
+#include "ui/controls_view.h"
+#include "ui/controls_view_model.h"
+#include "ui/file_info_view.h"
+#include "ui/model_scene_view.h"
+#include "ui/scene_view_binding.h"
 
 namespace vf::app {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "app/content_model.h"
 #include "core/viewer/model_colors.h"
-#include "core/viewer/ui/scene_view_embedding.h"
 #include "platform/observation/observation_registrar.h"
 #include "platform/url/url.h"
+#include "ui/scene_view_embedding.h"
 
 class QLabel;
 class QPushButton;

@@ -14,7 +14,7 @@
 #include "app/single_instance.h"
 #include "app/url_routing.h"
 #include "app/vistaform_app.h"
-#include "core/viewer/ui/qt_main_queue.h"
+#include "ui/qt_main_queue.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/viewer/ui/icon_tile_button.h"
-#include "core/viewer/ui/qt_main_queue.h"
 #include "tools/tool_arguments.h"
 #include "tools/view_window.h"
+#include "ui/icon_tile_button.h"
+#include "ui/qt_main_queue.h"
 
 namespace {
 

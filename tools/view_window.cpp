@@ -10,8 +10,8 @@
 #include "core/registry/scene_builder.h"
 #include "core/viewer/markdown.h"
 #include "core/viewer/scene_error.h"
-#include "core/viewer/ui/file_info_view.h"
 #include "platform/base/error.h"
+#include "ui/file_info_view.h"
 
 namespace vf::tools {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "core/viewer/model_colors.h"
 #include "core/viewer/model_file_loader.h"
-#include "core/viewer/ui/controls_view.h"
-#include "core/viewer/ui/controls_view_model.h"
-#include "core/viewer/ui/model_scene_view.h"
-#include "core/viewer/ui/scene_view_binding.h"
 #include "platform/url/url.h"
+#include "ui/controls_view.h"
+#include "ui/controls_view_model.h"
+#include "ui/model_scene_view.h"
+#include "ui/scene_view_binding.h"
 
 namespace vf::tools {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The file information of a loaded file: one case per format, each carrying that format's
 // record. OBJ files carry the STL record. The panel for each case is made by the UI layer
-// (core/viewer/ui/file_info_view.h).
+// (ui/file_info_view.h).
 
 #include <variant>
 

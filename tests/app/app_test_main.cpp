@@ -15,7 +15,7 @@
 
 #include "app/app_resources.h"
 #include "app/load_result_queue.h"
-#include "core/viewer/ui/qt_main_queue.h"
+#include "ui/qt_main_queue.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "app/content_widgets.h"
 #include "core/viewer/scene_error.h"
-#include "core/viewer/ui/controls_view.h"
-#include "core/viewer/ui/controls_view_model.h"
 #include "platform/scene/scene.h"
 #include "tests/app/app_test_support.h"
+#include "ui/controls_view.h"
+#include "ui/controls_view_model.h"
 
 namespace vf::app {
 namespace {

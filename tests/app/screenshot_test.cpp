@@ -18,9 +18,9 @@
 #include "app/viewer_window.h"
 #include "app/viewer_window_registry.h"
 #include "app/welcome_window.h"
-#include "core/viewer/ui/controls_view.h"
-#include "core/viewer/ui/model_scene_view.h"
 #include "tests/app/app_test_support.h"
+#include "ui/controls_view.h"
+#include "ui/model_scene_view.h"
 
 namespace vf::app {
 namespace {

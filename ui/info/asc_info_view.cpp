@@ -1,0 +1,17 @@
+#include "ui/info/asc_info_view.h"
+
+#include "ui/info/detail/mesh_info_rows.h"
+#include "ui/info_row.h"
+
+namespace vf {
+
+ASCInfoView::ASCInfoView(const ASCFileInfo& info, QWidget* parent) : QWidget(parent), info_(info) {
+  auto* layout = info_rows::makePanelLayout(this);
+  layout->addWidget(new InfoSectionHeader(QStringLiteral("Point Cloud"), this));
+  layout->addWidget(
+      new InfoRow(QStringLiteral("Points"), info_rows::formattedCount(info.pointCount), this));
+  info_rows::addExtentAndDataRows(layout, this, info.boundsWidth, info.boundsHeight,
+                                  info.boundsDepth, info.hasColor, info.hasNormals);
+}
+
+}  // namespace vf
