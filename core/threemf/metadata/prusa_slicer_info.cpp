@@ -44,25 +44,6 @@ void forEachLine(std::string_view text, LineHandler&& lineHandler) {
   lineHandler(text.substr(lineStart));
 }
 
-// Space separators (Unicode category Zs) and the tab: what the list pieces are trimmed of.
-bool isSpaceOrTab(char32_t c) {
-  return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  std::size_t first = text.size();
-  std::size_t end = 0;
-  for (std::size_t position = 0; position < text.size();) {
-    const std::size_t start = position;
-    if (!isSpaceOrTab(text::decodeUtf8(text, position))) {
-      first = std::min(first, start);
-      end = position;
-    }
-  }
-  return first < end ? text.substr(first, end - first) : std::string_view();
-}
-
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   while (true) {
@@ -80,7 +61,7 @@ std::vector<std::string> listValue(const std::map<std::string, std::string>& val
   const auto found = values.find(key);
   if (found == values.end()) return pieces;
   for (const auto piece : split(found->second, ';')) {
-    if (const auto trimmed = trimSpacesAndTabs(piece); !trimmed.empty()) {
+    if (const auto trimmed = text::trimSpaceSeparatorsAndTabs(piece); !trimmed.empty()) {
       pieces.emplace_back(trimmed);
     }
   }
