@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang clang-format
+  # repository checks (scripts/check-layers.py)
+  python3
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # scene graph, renderer, offscreen EGL (Mesa llvmpipe works with no GPU and no X server)
