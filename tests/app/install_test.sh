@@ -11,6 +11,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in \
   bin/vistaform \
   bin/vistaform-thumbnailer \
+  bin/vistaform-preview \
+  share/applications/vistaform-preview.desktop \
   share/thumbnailers/vistaform.thumbnailer \
   share/applications/vistaform.desktop \
   share/mime/packages/vistaform.xml \
@@ -25,6 +27,7 @@ for file in \
   fi
 done
 desktop-file-validate "$prefix/share/applications/vistaform.desktop"
+desktop-file-validate "$prefix/share/applications/vistaform-preview.desktop"
 update-mime-database "$prefix/share/mime"
 # The thumbnailer entry names the installed program by its absolute path, and lists every type
 # the desktop entry opens.
