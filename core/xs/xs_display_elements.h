@@ -16,7 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/xcs/xcs_records.h"
+#include "core/xcs/paint_records.h"
+#include "core/xcs/text_records.h"
 
 namespace vf {
 
@@ -45,9 +46,10 @@ std::optional<XSDisplayTypeName> xsDisplayTypeNameFromRawText(std::string_view t
 // A JSON string: one of the eleven raw texts, else `unknown`. Any other JSON value fails.
 XSDisplayTypeName decodeXSDisplayTypeName(const json::Value& value);
 
-using XSPoint = XCSPoint;
-using XSTextStyle = TextStyle;
-using XSFontData = FontData;
+// The XCS records the XS elements share, decoded by the XCS decoders.
+using XSPoint = xcs::Point;
+using XSTextStyle = xcs::TextStyle;
+using XSFontData = xcs::FontData;
 
 // Path data stored once in the package's vector files (XSReader::vectorPathData).
 struct XSVectorRef {
