@@ -1,12 +1,10 @@
 #include "platform/concurrency/background_pool.h"
 
 #include <tbb/blocked_range.h>
-#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <exception>
-#include <new>
 
 #include "platform/base/error.h"
 #include "platform/log/logger.h"
@@ -14,22 +12,9 @@
 namespace vf::concurrency {
 namespace {
 
-// The arena, and at exit an end to its work: the handle's finalize waits until the worker
-// threads have finished and released their jobs, so a program that returns right after a
-// future's result never leaves a worker holding one (which leak checkers would report).
-struct Pool {
-  tbb::task_scheduler_handle handle{tbb::attach{}};
-  tbb::task_arena arena{tbb::task_arena::automatic};
-
-  ~Pool() {
-    arena.terminate();
-    (void)tbb::finalize(handle, std::nothrow);
-  }
-};
-
 tbb::task_arena& pool() {
-  static Pool shared;
-  return shared.arena;
+  static tbb::task_arena arena(tbb::task_arena::automatic);
+  return arena;
 }
 
 }  // namespace

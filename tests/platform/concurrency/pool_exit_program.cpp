@@ -1,6 +1,6 @@
-// Returns from main right after a pool future's result. The job's captures are released on the
-// worker after the result is set; the pool must end that work before the process exits, so
-// the release is always seen (and nothing the worker holds is ever reported as leaked).
+// Returns from main right after a pool future's result. The job's captures must be released
+// before the result is delivered, so the release is always seen before the process ends (and
+// nothing a worker still holds is ever reported as leaked).
 #include <chrono>
 #include <cstdio>
 #include <thread>
