@@ -23,6 +23,13 @@ enum class DisplayTypeName {
   line,            // "LINE"
 };
 
+// Every kind, in declaration order.
+inline constexpr DisplayTypeName kDisplayTypeNames[] = {
+    DisplayTypeName::path,    DisplayTypeName::text,   DisplayTypeName::bitmap,
+    DisplayTypeName::rect,    DisplayTypeName::circle, DisplayTypeName::text3d,
+    DisplayTypeName::model3d, DisplayTypeName::star,   DisplayTypeName::regularPolygon,
+    DisplayTypeName::line};
+
 std::string_view toString(DisplayTypeName kind);
 // Exactly one of the ten texts (same case, no surrounding space), or none.
 std::optional<DisplayTypeName> displayTypeNameFromString(std::string_view text);

@@ -68,10 +68,6 @@ JsonObjectText documentObject(const std::vector<std::string>& canvases);
 // A document with one canvas holding one element of every kind.
 std::string allKindsDocument();
 
-inline constexpr DisplayTypeName kAllKinds[] = {
-    DisplayTypeName::path,    DisplayTypeName::text,   DisplayTypeName::bitmap,
-    DisplayTypeName::rect,    DisplayTypeName::circle, DisplayTypeName::text3d,
-    DisplayTypeName::model3d, DisplayTypeName::star,   DisplayTypeName::regularPolygon,
-    DisplayTypeName::line};
+inline constexpr const auto& kAllKinds = kDisplayTypeNames;
 
 }  // namespace vf::xcs::testing
