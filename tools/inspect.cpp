@@ -1,6 +1,8 @@
 // vf-inspect FILE|URL   the file type, then the loaded scene and its file information, or
 //                       the load's error message; for an XCS file first the decoded document
-//                       (canvases, element kinds and counts) or its decoding error
+//                       (canvases, element kinds and counts) or its decoding error; for an XS
+//                       package its project, device, canvases and their element kinds and
+//                       counts, or the error
 // vf-inspect --hex TEXT the scene and swatch colours the hexadecimal text gives
 #include <charconv>
 #include <cstdio>
@@ -14,11 +16,11 @@
 #include "core/registry/scene_builder.h"
 #include "core/viewer/model_colors.h"
 #include "core/viewer/swatch_color.h"
-#include "core/xcs/document_record.h"
-#include "platform/io/read_file.h"
 #include "platform/scene/material.h"
 #include "platform/text/number_formatting.h"
 #include "platform/text/unicode.h"
+#include "tools/inspect_xcs.h"
+#include "tools/inspect_xs.h"
 #include "tools/tool_arguments.h"
 
 namespace vf {
@@ -222,51 +224,16 @@ void printFileInfo(const ModelFileInfo& info) {
   if (const auto* threeMF = info.asThreeMF()) printThreeMFInfo(*threeMF);
 }
 
-// The decoded XCS document in brief, or its decoding error (the decoder prints the "Error: "
-// line). False when the file cannot be read or decoded.
-bool printXCSDocument(const Url& url) {
-  std::vector<std::byte> bytes;
-  try {
-    bytes = io::readRegularFile(url.path(), kMaxXCSFileBytes);
-  } catch (const Error& error) {
-    std::printf("XCS document: %s\n", error.localizedDescription().c_str());
-    return false;
-  }
-  try {
-    const auto document = decodeXCSDocument(bytes);
-    std::printf("XCS document: extId=%s extName=%s version=%s canvases=%zu\n",
-                json::quotedForMessage(document.extId).c_str(),
-                json::quotedForMessage(document.extName).c_str(),
-                json::quotedForMessage(document.version).c_str(), document.canvas.size());
-    for (std::size_t i = 0; i < document.canvas.size(); ++i) {
-      const auto& canvas = document.canvas[i];
-      const bool is3D = canvas.extendInfo && canvas.extendInfo->type == "3d";
-      std::printf("  canvas[%zu] id=%s title=%s %s layers=%zu groups=%zu elements=%zu\n", i,
-                  json::quotedForMessage(canvas.id).c_str(),
-                  json::quotedForMessage(canvas.title.value_or("")).c_str(), is3D ? "3D" : "2D",
-                  canvas.layerData.size(), canvas.groupData.size(), canvas.displays.size());
-      std::size_t counts[std::size(xcs::kDisplayTypeNames)] = {};
-      for (const auto& element : canvas.displays)
-        ++counts[static_cast<int>(element.type())];
-      for (const auto kind : xcs::kDisplayTypeNames) {
-        const auto count = counts[static_cast<int>(kind)];
-        if (count > 0) {
-          std::printf("    %s: %zu\n", std::string(xcs::toString(kind)).c_str(), count);
-        }
-      }
-    }
-    return true;
-  } catch (const XCSParseError& error) {
-    std::printf("XCS document: %s\n", error.localizedDescription().c_str());
-    return false;
-  }
-}
-
 int inspect(const Url& url) {
   printFileType(modelFileType(url));
+  // XS packages are summarised from their documents: the package, each canvas and the kinds of
+  // its elements.
+  if (url.isFileURL() && text::toLowerASCII(url.pathExtension()) == "xs")
+    return tools::inspectXSPackage(url.path());
+  // XCS documents are summarised as decoded, then loaded like every other file.
   bool documentOK = true;
   if (url.isFileURL() && text::toLowerASCII(url.pathExtension()) == "xcs") {
-    documentOK = printXCSDocument(url);
+    documentOK = tools::printXCSDocument(url.path());
   }
   const auto colors = modelColors(url);
   std::printf("colour set: %s\n", colors.name.c_str());
