@@ -10,6 +10,7 @@
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
+#include "core/xcs/xcs_thumbnail_provider.h"
 #include "tests/core/viewer/mesh_fixtures.h"
 
 namespace vf {
@@ -75,6 +76,7 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   EXPECT_NE(dynamic_cast<const PackageThumbnailExtractor*>(thumbnailProviderFor("3mf")), nullptr);
   EXPECT_NE(dynamic_cast<const ASCThumbnailProvider*>(thumbnailProviderFor("asc")), nullptr);
   EXPECT_NE(dynamic_cast<const PLYThumbnailProvider*>(thumbnailProviderFor("ply")), nullptr);
+  EXPECT_NE(dynamic_cast<const XCSThumbnailProvider*>(thumbnailProviderFor("xcs")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
   EXPECT_EQ(thumbnailProviderFor(""), nullptr);
   EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first
