@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/viewer/model_colors.h"
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 #include "core/xcs/xcs_file_loader.h"
 #include "platform/io/read_file.h"
 
@@ -112,7 +112,7 @@ void BM_DecodeOnly(benchmark::State& state) {
   SilencedStdout silenced;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const auto bytes = vf::io::readRegularFile(file, vf::kMaxXCSDocumentBytes);
+    const auto bytes = vf::io::readRegularFile(file, vf::kMaxXCSFileBytes);
     auto document = vf::decodeXCSDocument(bytes);
     benchmark::DoNotOptimize(document);
     decodeTimes.push_back(

@@ -18,7 +18,7 @@ std::string nodeName(std::string_view prefix, const std::string& id) {
 }
 
 // The extruded text centred on its container in X and Y, rising from z 0 by its depth.
-std::shared_ptr<scene::Node> makeText3DNode(const DisplayText3D& element, const MaterialBlock& block,
+std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element, const MaterialBlock& block,
                                             XCSSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
@@ -55,7 +55,7 @@ std::shared_ptr<scene::Node> makeText3DNode(const DisplayText3D& element, const 
   return container;
 }
 
-std::shared_ptr<scene::Node> makeModelNode(const DisplayModel3D& element,
+std::shared_ptr<scene::Node> makeModelNode(const xcs::DisplayModel3D& element,
                                            const MaterialBlock& block) {
   EmbeddedModel model;
   model.matrix = element.matrix;
@@ -74,8 +74,8 @@ std::shared_ptr<scene::Node> makeModelNode(const DisplayModel3D& element,
 
 }  // namespace
 
-std::shared_ptr<scene::Scene> makeCanvas3DScene(const CanvasDTO& canvas,
-                                                const CanvasDTO::ExtendInfo& extendInfo,
+std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
+                                                const xcs::CanvasDTO::ExtendInfo& extendInfo,
                                                 const ModelColors& colors, XCSSceneBudget& budget) {
   auto result = scene::Scene::make();
   if (!extendInfo.consumable) {
@@ -97,12 +97,12 @@ std::shared_ptr<scene::Scene> makeCanvas3DScene(const CanvasDTO& canvas,
   grid->setName("baseGrid");
   root.addChildNode(std::move(grid));
 
-  for (const AnyDisplayElement& element : canvas.displays) {
-    if (!element.visible()) continue;
+  for (const xcs::AnyDisplayElement& element : canvas.displays) {
+    if (!detail::isElementVisible(element)) continue;
     std::shared_ptr<scene::Node> node;
-    if (const auto* text = element.asText3D()) {
+    if (const auto* text = element.get_if<xcs::DisplayText3D>()) {
       node = makeText3DNode(*text, block, budget);
-    } else if (const auto* model = element.asModel3D()) {
+    } else if (const auto* model = element.get_if<xcs::DisplayModel3D>()) {
       node = makeModelNode(*model, block);
     }
     if (node) root.addChildNode(std::move(node));

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/viewer/model_colors.h"
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 #include "core/xcs/xcs_scene_budget.h"
 #include "platform/scene/scene.h"
 
@@ -17,8 +17,8 @@ namespace vf {
 // holds only a camera placed for a 100 mm block. Root children in order: "materialCube",
 // "baseGrid", the element containers ("text3d_" / "model3d_" and the first 8 characters of the
 // id) in document order, "cameraFocalPoint", the three lights, the camera.
-std::shared_ptr<scene::Scene> makeCanvas3DScene(const CanvasDTO& canvas,
-                                                const CanvasDTO::ExtendInfo& extendInfo,
+std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
+                                                const xcs::CanvasDTO::ExtendInfo& extendInfo,
                                                 const ModelColors& colors, XCSSceneBudget& budget);
 
 }  // namespace vf

@@ -9,7 +9,8 @@
 #include "core/laser/svg_path_data.h"
 #include "core/viewer/model_colors.h"
 #include "core/viewer/scene_helpers.h"
-#include "core/xcs/detail/xcs_output.h"
+#include "core/xcs/detail/element_access.h"
+#include "core/xcs/diagnostics.h"
 #include "platform/glyphs/text.h"
 #include "platform/image/decoder.h"
 #include "platform/scene/material.h"
@@ -45,7 +46,7 @@ std::vector<scene::Vec3> boxOutline(double x, double y, double width, double hei
 std::string swift(double value) { return text::formatSwiftDouble(value); }
 
 // Flat text geometry of the element's font and colour, or null without any font.
-std::shared_ptr<scene::Geometry> flatTextGeometry(const std::string& string, const TextStyle& style,
+std::shared_ptr<scene::Geometry> flatTextGeometry(const std::string& string, const xcs::TextStyle& style,
                                                   const Color& color) {
   const auto font =
       resolveFont(style.fontFamily, style.fontSubfamily, style.fontSize * kPointsToMillimetres);
@@ -62,52 +63,52 @@ std::shared_ptr<scene::Geometry> flatTextGeometry(const std::string& string, con
 
 }  // namespace
 
-Color xcsElementColor(const AnyDisplayElement& element) {
-  const std::string* tag = element.layerTag();
+Color xcsElementColor(const xcs::AnyDisplayElement& element) {
+  const std::string* tag = detail::elementLayerTag(element);
   if (!tag || tag->empty()) return kControlAccentColor;
   return sceneColorFromHex(*tag);
 }
 
-std::shared_ptr<scene::Node> makeXCSElementNode(const AnyDisplayElement& element,
+std::shared_ptr<scene::Node> makeXCSElementNode(const xcs::AnyDisplayElement& element,
                                                 XCSSceneBudget& budget) {
-  if (!element.visible()) return nullptr;
+  if (!detail::isElementVisible(element)) return nullptr;
   const Color color = xcsElementColor(element);
   return std::visit(
       [&](const auto& record) -> std::shared_ptr<scene::Node> {
         using Record = std::decay_t<decltype(record)>;
-        if constexpr (std::is_same_v<Record, DisplayPath>) {
+        if constexpr (std::is_same_v<Record, xcs::DisplayPath>) {
           return makeXCSPathNode(record, color, budget);
-        } else if constexpr (std::is_same_v<Record, DisplayText>) {
+        } else if constexpr (std::is_same_v<Record, xcs::DisplayText>) {
           return makeXCSTextNode(record, color, budget);
-        } else if constexpr (std::is_same_v<Record, DisplayBitmap>) {
+        } else if constexpr (std::is_same_v<Record, xcs::DisplayBitmap>) {
           return makeXCSBitmapNode(record, color);
-        } else if constexpr (std::is_same_v<Record, DisplayCircle>) {
+        } else if constexpr (std::is_same_v<Record, xcs::DisplayCircle>) {
           return makeXCSEllipseNode(record, color);
-        } else if constexpr (std::is_same_v<Record, DisplayLine>) {
+        } else if constexpr (std::is_same_v<Record, xcs::DisplayLine>) {
           return makeXCSLineSegmentNode(record, color);
-        } else if constexpr (std::is_same_v<Record, DisplayRect> ||
-                             std::is_same_v<Record, DisplayStar> ||
-                             std::is_same_v<Record, DisplayRegularPolygon>) {
+        } else if constexpr (std::is_same_v<Record, xcs::DisplayRect> ||
+                             std::is_same_v<Record, xcs::DisplayStar> ||
+                             std::is_same_v<Record, xcs::DisplayRegularPolygon>) {
           // Stars and polygons are drawn as their box: their counts and scales are not used.
           return makeXCSBoxOutlineNode(record.x, record.y, record.width, record.height, color);
         } else {
           return nullptr;  // 3D text and models appear only on 3D canvases
         }
       },
-      element.value());
+      element.record());
 }
 
-std::shared_ptr<scene::Node> makeXCSPathNode(const DisplayPath& path, const Color& color,
+std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const Color& color,
                                              XCSSceneBudget& budget) {
   std::vector<PathPolyline> subpaths;
   if (budget.allowsPathData(path.dPath.size())) subpaths = parseSVGPathData(path.dPath);
-  detail::printXCSLine("[XCS]   pathNode: angle=" + swift(path.angle) + " skew=(" +
+  xcs::printDiagnosticLine("[XCS]   pathNode: angle=" + swift(path.angle) + " skew=(" +
                        swift(path.skew.x) + "," + swift(path.skew.y) + ") offsetX=" +
                        swift(path.offsetX) + " offsetY=" + swift(path.offsetY) +
                        " dPath.len=" + std::to_string(text::utf8CodePointCount(path.dPath)) +
                        " subpaths=" + std::to_string(subpaths.size()));
   if (subpaths.empty()) {
-    detail::printXCSLine("[XCS]   pathNode: no subpaths parsed — dPath prefix: " +
+    xcs::printDiagnosticLine("[XCS]   pathNode: no subpaths parsed — dPath prefix: " +
                          std::string(text::prefixCodePoints(path.dPath, kPathPrefixCharacters)));
     return nullptr;
   }
@@ -147,7 +148,7 @@ std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double wi
   return makePlateLineNode(boxOutline(x, y, width, height), color);
 }
 
-std::shared_ptr<scene::Node> makeXCSEllipseNode(const DisplayCircle& circle, const Color& color) {
+std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle, const Color& color) {
   const float rx = static_cast<float>(circle.width) / 2.0f;
   const float ry = static_cast<float>(circle.height) / 2.0f;
   const float cx = static_cast<float>(circle.x) + rx;
@@ -161,7 +162,7 @@ std::shared_ptr<scene::Node> makeXCSEllipseNode(const DisplayCircle& circle, con
   return makeLineNode(points, color);
 }
 
-std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const DisplayLine& line, const Color& color) {
+std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line, const Color& color) {
   const scene::Vec3 points[] = {
       {static_cast<float>(line.x), static_cast<float>(-line.y), 0.0f},
       {static_cast<float>(line.x + line.endPoint.x), static_cast<float>(-(line.y + line.endPoint.y)),
@@ -169,7 +170,7 @@ std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const DisplayLine& line, con
   return makeLineNode(points, color);
 }
 
-std::shared_ptr<scene::Node> makeXCSBitmapPlaceholderNode(const DisplayBitmap& bitmap,
+std::shared_ptr<scene::Node> makeXCSBitmapPlaceholderNode(const xcs::DisplayBitmap& bitmap,
                                                           const Color& color) {
   Color translucent = color;
   translucent.alpha = 0.4;
@@ -181,7 +182,7 @@ std::shared_ptr<scene::Node> makeXCSBitmapPlaceholderNode(const DisplayBitmap& b
   return node;
 }
 
-std::shared_ptr<scene::Node> makeXCSBitmapNode(const DisplayBitmap& bitmap, const Color& color) {
+std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap, const Color& color) {
   const std::size_t comma = bitmap.base64.find(',');
   const bool drawable = std::isfinite(bitmap.width) && std::isfinite(bitmap.height) &&
                         bitmap.width > 0 && bitmap.height > 0;
@@ -210,7 +211,7 @@ std::shared_ptr<scene::Node> makeXCSBitmapNode(const DisplayBitmap& bitmap, cons
   return container;
 }
 
-std::shared_ptr<scene::Node> makeXCSTextNode(const DisplayText& element, const Color& color,
+std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, const Color& color,
                                              XCSSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;

@@ -3,17 +3,14 @@
 #include <string>
 
 #include "core/viewer/file_info/layer_rows.h"
-#include "core/xcs/detail/xcs_output.h"
+#include "core/xcs/detail/element_access.h"
+#include "core/xcs/diagnostics.h"
 #include "core/xcs/xcs_model_file_type.h"
 #include "core/xcs/xcs_scene.h"
 #include "platform/io/read_file.h"
 
 namespace vf {
 namespace {
-
-bool isElement3D(const AnyDisplayElement& element) {
-  return element.type() == DisplayTypeName::text3d || element.type() == DisplayTypeName::model3d;
-}
 
 std::string withoutBraces(const std::string& name) {
   std::string out;
@@ -24,7 +21,7 @@ std::string withoutBraces(const std::string& name) {
   return out;
 }
 
-std::string elementCounts(const DocumentDTO& document) {
+std::string elementCounts(const xcs::DocumentDTO& document) {
   std::string list = "[";
   for (std::size_t i = 0; i < document.canvas.size(); ++i) {
     if (i > 0) list += ", ";
@@ -35,35 +32,35 @@ std::string elementCounts(const DocumentDTO& document) {
 
 }  // namespace
 
-std::optional<std::int64_t> xcsMaterialId(const DocumentDTO& document) {
+std::optional<std::int64_t> xcsMaterialId(const xcs::DocumentDTO& document) {
   const auto& items = document.device.data.value;
-  if (items.empty() || items.front().pairs.empty()) return std::nullopt;
+  if (items.empty() || items.front().value.empty()) return std::nullopt;
   // The first pair in document order: an entry normally holds exactly one.
-  const auto& value = items.front().pairs.front().second;
+  const auto& value = items.front().value.front().second;
   if (!value.data || value.data->empty()) return std::nullopt;
   const auto* settings = value.data->find(value.mode);
   if (!settings) return std::nullopt;
   return settings->material;
 }
 
-bool isXCSProject3D(const DocumentDTO& document) {
-  for (const CanvasDTO& canvas : document.canvas) {
+bool isXCSProject3D(const xcs::DocumentDTO& document) {
+  for (const xcs::CanvasDTO& canvas : document.canvas) {
     if (isCanvas3D(canvas)) return true;
-    for (const AnyDisplayElement& element : canvas.displays) {
-      if (isElement3D(element)) return true;
+    for (const xcs::AnyDisplayElement& element : canvas.displays) {
+      if (detail::isElement3D(element)) return true;
     }
   }
   return false;
 }
 
-std::vector<XCSLayerInfo> xcsLayerRows(const DocumentDTO& document) {
+std::vector<XCSLayerInfo> xcsLayerRows(const xcs::DocumentDTO& document) {
   LayerAccumulator layers;
-  for (const CanvasDTO& canvas : document.canvas) {
+  for (const xcs::CanvasDTO& canvas : document.canvas) {
     for (const auto& [key, layer] : canvas.layerData) {
       std::int64_t count = 0;
-      for (const AnyDisplayElement& element : canvas.displays) {
-        const std::string* tag = element.layerTag();
-        if (tag && *tag == key && !isElement3D(element)) ++count;
+      for (const xcs::AnyDisplayElement& element : canvas.displays) {
+        const std::string* tag = detail::elementLayerTag(element);
+        if (tag && *tag == key && !detail::isElement3D(element)) ++count;
       }
       LayerTally& tally = layers[key];
       tally.name = withoutBraces(layer.name);
@@ -74,7 +71,7 @@ std::vector<XCSLayerInfo> xcsLayerRows(const DocumentDTO& document) {
   return makeLayerRows(layers);
 }
 
-XCSFileInfo makeXCSFileInfo(const DocumentDTO& document) {
+XCSFileInfo makeXCSFileInfo(const xcs::DocumentDTO& document) {
   return {document.extName, xcsMaterialId(document),
           static_cast<std::int64_t>(document.canvas.size()), isXCSProject3D(document),
           xcsLayerRows(document)};
@@ -82,17 +79,17 @@ XCSFileInfo makeXCSFileInfo(const DocumentDTO& document) {
 
 SceneLoadResult XCSFileLoader::loadSceneNow(const Url& from, ColorMode,
                                             const ModelColors& colors) const {
-  detail::printXCSLine("[XCS] loadScene: " + from.lastPathComponent());
-  const std::vector<std::byte> bytes = io::readRegularFile(from.path(), kMaxXCSDocumentBytes);
-  detail::printXCSLine("[XCS] rawData: " + std::to_string(bytes.size()) + " bytes");
-  DocumentDTO document;
+  xcs::printDiagnosticLine("[XCS] loadScene: " + from.lastPathComponent());
+  const std::vector<std::byte> bytes = io::readRegularFile(from.path(), kMaxXCSFileBytes);
+  xcs::printDiagnosticLine("[XCS] rawData: " + std::to_string(bytes.size()) + " bytes");
+  xcs::DocumentDTO document;
   try {
     document = decodeXCSDocument(bytes);
   } catch (const XCSParseError& error) {
-    detail::printXCSLine("[XCS] parse FAILED: " + error.caseName());
+    xcs::printDiagnosticLine("[XCS] parse FAILED: " + error.caseName());
     throw;
   }
-  detail::printXCSLine("[XCS] parsed OK: extId=" + document.extId +
+  xcs::printDiagnosticLine("[XCS] parsed OK: extId=" + document.extId +
                        " canvases=" + std::to_string(document.canvas.size()) +
                        " displays=" + elementCounts(document));
 
@@ -102,7 +99,7 @@ SceneLoadResult XCSFileLoader::loadSceneNow(const Url& from, ColorMode,
   // elements without a 3D canvas are not drawn) gets the flat controls, even though its
   // information says 3D.
   bool drawn3D = false;
-  for (const CanvasDTO& canvas : document.canvas)
+  for (const xcs::CanvasDTO& canvas : document.canvas)
     drawn3D = drawn3D || isCanvas3D(canvas);
   const ModelCapabilities type = drawn3D ? XCS3DModelFileType() : XCSModelFileType();
   return {std::move(scene), std::make_shared<SceneColorController>(),

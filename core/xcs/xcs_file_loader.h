@@ -5,7 +5,7 @@
 
 #include "core/viewer/file_info/xcs_file_info.h"
 #include "core/viewer/model_file_loader.h"
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 
 namespace vf {
 
@@ -21,15 +21,15 @@ class XCSFileLoader final : public ModelFileLoader {
 };
 
 // The material of the first device entry's own mode, when the entry names one.
-std::optional<std::int64_t> xcsMaterialId(const DocumentDTO& document);
+std::optional<std::int64_t> xcsMaterialId(const xcs::DocumentDTO& document);
 
 // True when a canvas says "3d" or holds a 3D text or 3D model.
-bool isXCSProject3D(const DocumentDTO& document);
+bool isXCSProject3D(const xcs::DocumentDTO& document);
 
 // One row per layer key over all canvases: the name without braces, the visibility of the
 // last canvas with the key, the number of its 2D elements on the layer.
-std::vector<XCSLayerInfo> xcsLayerRows(const DocumentDTO& document);
+std::vector<XCSLayerInfo> xcsLayerRows(const xcs::DocumentDTO& document);
 
-XCSFileInfo makeXCSFileInfo(const DocumentDTO& document);
+XCSFileInfo makeXCSFileInfo(const xcs::DocumentDTO& document);
 
 }  // namespace vf

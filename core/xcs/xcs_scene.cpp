@@ -9,7 +9,8 @@
 #include "core/laser/canvas_primitives.h"
 #include "core/laser/work_area.h"
 #include "core/viewer/scene_helpers.h"
-#include "core/xcs/detail/xcs_output.h"
+#include "core/xcs/detail/element_access.h"
+#include "core/xcs/diagnostics.h"
 #include "core/xcs/xcs_canvas_3d_scene.h"
 #include "core/xcs/xcs_element_nodes.h"
 #include "core/xcs/xcs_scene_budget.h"
@@ -47,28 +48,17 @@ std::string_view trimHorizontalSpace(std::string_view text) {
 }
 
 // Canvas id → processing mode, later pairs replacing earlier ones.
-std::map<std::string, std::string, std::less<>> modeTable(const DocumentDTO& document) {
+std::map<std::string, std::string, std::less<>> modeTable(const xcs::DocumentDTO& document) {
   std::map<std::string, std::string, std::less<>> modes;
   for (const auto& item : document.device.data.value) {
-    for (const auto& [canvasId, value] : item.pairs) modes[canvasId] = value.mode;
+    for (const auto& [canvasId, value] : item.value) modes[canvasId] = value.mode;
   }
   return modes;
 }
 
-// A short, payload-free picture of a skipped element: its kind, id, name and visibility.
-std::string elementSummary(const AnyDisplayElement& element) {
-  std::string summary = std::string(element.caseName()) + "(id: \"" +
-                        std::string(text::prefixCodePoints(element.id(), 40)) + "\"";
-  if (const auto* name = element.name()) {
-    summary += ", name: \"" + std::string(text::prefixCodePoints(*name, 40)) + "\"";
-  }
-  summary += std::string(", visible: ") + (element.visible() ? "true" : "false") + ")";
-  return std::string(text::prefixCodePoints(summary, kMaxPrintedCharacters));
-}
-
 std::shared_ptr<scene::Scene> emptyScene() {
   auto result = scene::Scene::make();
-  detail::printXCSLine("[XCS] No canvases — returning empty scene");
+  xcs::printDiagnosticLine("[XCS] No canvases — returning empty scene");
   addTopDownCamera(*result, {0, 0}, 1);
   return result;
 }
@@ -80,16 +70,16 @@ struct Bounds {
   float maxY = -std::numeric_limits<float>::infinity();
 };
 
-void addElements(scene::Node& canvasNode, const CanvasDTO& canvas, XCSSceneBudget& budget) {
-  for (const AnyDisplayElement& element : canvas.displays) {
+void addElements(scene::Node& canvasNode, const xcs::CanvasDTO& canvas, XCSSceneBudget& budget) {
+  for (const xcs::AnyDisplayElement& element : canvas.displays) {
     const std::string id(text::prefixCodePoints(element.id(), kIdPrefixCharacters));
     if (auto node = makeXCSElementNode(element, budget)) {
-      detail::printXCSLine("[XCS]   + element '" + std::string(toString(element.type())) +
+      xcs::printDiagnosticLine("[XCS]   + element '" + std::string(toString(element.type())) +
                            "' id=" + id +
                            " → node children=" + std::to_string(node->childNodes().size()));
       canvasNode.addChildNode(std::move(node));
     } else {
-      detail::printXCSLine("[XCS]   - element '" + elementSummary(element) + "' id=" + id +
+      xcs::printDiagnosticLine("[XCS]   - element '" + xcs::summaryText(element) + "' id=" + id +
                            " → nil (skipped)");
     }
   }
@@ -97,7 +87,7 @@ void addElements(scene::Node& canvasNode, const CanvasDTO& canvas, XCSSceneBudge
 
 }  // namespace
 
-std::string displayTitle(const CanvasDTO& canvas) {
+std::string displayTitle(const xcs::CanvasDTO& canvas) {
   if (!canvas.title) return "Canvas";
   const std::string& title = *canvas.title;
   if (!title.starts_with('{')) return title;
@@ -107,16 +97,16 @@ std::string displayTitle(const CanvasDTO& canvas) {
   return rest.empty() ? "Canvas" : std::string(rest);
 }
 
-bool isCanvas3D(const CanvasDTO& canvas) {
+bool isCanvas3D(const xcs::CanvasDTO& canvas) {
   return canvas.extendInfo && canvas.extendInfo->type && *canvas.extendInfo->type == "3d";
 }
 
-std::shared_ptr<scene::Scene> makeScene(const DocumentDTO& document, const ModelColors& colors) {
-  detail::printXCSLine("[XCS] makeScene: extId=" + document.extId +
+std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document, const ModelColors& colors) {
+  xcs::printDiagnosticLine("[XCS] makeScene: extId=" + document.extId +
                        " canvases=" + std::to_string(document.canvas.size()));
   if (document.canvas.empty()) return emptyScene();
   XCSSceneBudget budget;
-  for (const CanvasDTO& canvas : document.canvas) {
+  for (const xcs::CanvasDTO& canvas : document.canvas) {
     if (isCanvas3D(canvas)) return makeCanvas3DScene(canvas, *canvas.extendInfo, colors, budget);
   }
 
@@ -125,7 +115,7 @@ std::shared_ptr<scene::Scene> makeScene(const DocumentDTO& document, const Model
   Bounds bounds;
   float offset = 0;
   for (std::size_t i = 0; i < document.canvas.size(); ++i) {
-    const CanvasDTO& canvas = document.canvas[i];
+    const xcs::CanvasDTO& canvas = document.canvas[i];
     const auto mode = modes.find(canvas.id);
     const std::optional<std::string_view> modeText =
         mode == modes.end() ? std::nullopt : std::optional<std::string_view>(mode->second);
@@ -133,7 +123,7 @@ std::shared_ptr<scene::Scene> makeScene(const DocumentDTO& document, const Model
     const auto width = static_cast<float>(area.width);
     const auto height = static_cast<float>(area.height);
     const std::string title = displayTitle(canvas);
-    detail::printXCSLine(
+    xcs::printDiagnosticLine(
         "[XCS] Canvas[" + std::to_string(i) + "] '" +
         std::string(text::prefixCodePoints(title, kMaxPrintedCharacters)) + "' mode=" +
         (modeText ? std::string(*modeText) : std::string("nil")) + " workArea=" + swift(width) +
@@ -165,7 +155,7 @@ std::shared_ptr<scene::Scene> makeScene(const DocumentDTO& document, const Model
 
   const scene::Vec2 center{(bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2};
   const float span = std::max(1.0f, std::max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY));
-  detail::printXCSLine("[XCS] layout bounds x=[" + swift(bounds.minX) + ".." + swift(bounds.maxX) +
+  xcs::printDiagnosticLine("[XCS] layout bounds x=[" + swift(bounds.minX) + ".." + swift(bounds.maxX) +
                        "] y=[" + swift(bounds.minY) + ".." + swift(bounds.maxY) +
                        "] center=SIMD3<Float>(" + swift(center.x) + ", " + swift(center.y) +
                        ", 0.0) span=" + swift(span));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/viewer/model_colors.h"
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 #include "platform/scene/scene.h"
 
 namespace vf {
@@ -15,13 +15,13 @@ namespace vf {
 // The title shown above a canvas's plate: "Canvas" without a title; a title of the form
 // "{n} name" gives the name trimmed of spaces and tabs ("Canvas" when nothing remains); any
 // other title unchanged.
-std::string displayTitle(const CanvasDTO& canvas);
+std::string displayTitle(const xcs::CanvasDTO& canvas);
 
 // True when the canvas's extend info says "3d" (exactly).
-bool isCanvas3D(const CanvasDTO& canvas);
+bool isCanvas3D(const xcs::CanvasDTO& canvas);
 
 // Never fails; prints its "[XCS]" lines to standard output. Plates stand 20 mm apart, aligned
 // at their top edges, the first with its top-left corner at the origin.
-std::shared_ptr<scene::Scene> makeScene(const DocumentDTO& document, const ModelColors& colors);
+std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document, const ModelColors& colors);
 
 }  // namespace vf

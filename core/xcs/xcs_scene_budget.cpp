@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/xcs/detail/xcs_output.h"
+#include "core/xcs/diagnostics.h"
 
 namespace vf {
 
@@ -32,14 +32,14 @@ bool XCSSceneBudget::takePathPoints(std::size_t count) {
 void XCSSceneBudget::noteTextLimit() {
   if (textNoted_) return;
   textNoted_ = true;
-  detail::printXCSLine("[XCS] text limit of " + std::to_string(textLimit_) +
+  xcs::printDiagnosticLine("[XCS] text limit of " + std::to_string(textLimit_) +
                        " characters reached — further text is cut");
 }
 
 void XCSSceneBudget::notePointLimit() {
   if (pointsNoted_) return;
   pointsNoted_ = true;
-  detail::printXCSLine("[XCS] path limit of " + std::to_string(pointLimit_) +
+  xcs::printDiagnosticLine("[XCS] path limit of " + std::to_string(pointLimit_) +
                        " points reached — further paths are left out");
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/viewer/model_colors.h"
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 #include "core/xcs/xcs_scene.h"
 #include "platform/io/read_file.h"
 #include "platform/log/logger.h"
@@ -28,12 +28,12 @@ std::optional<image::Image> XCSThumbnailProvider::renderedThumbnailImage(const U
   logger().debug("renderedThumbnailImage called for " + from.lastPathComponent());
   std::vector<std::byte> bytes;
   try {
-    bytes = io::readRegularFile(from.path(), kMaxXCSDocumentBytes);
+    bytes = io::readRegularFile(from.path(), kMaxXCSFileBytes);
   } catch (const io::FileReadError& error) {
     logger().error("Failed to read file: " + describe(error));
     throw;
   }
-  DocumentDTO document;
+  xcs::DocumentDTO document;
   try {
     document = decodeXCSDocument(bytes);
   } catch (const XCSParseError& error) {

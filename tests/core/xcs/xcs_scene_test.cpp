@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/viewer/model_colors.h"
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 #include "core/xcs/xcs_element_nodes.h"
 #include "tests/core/xcs/scene_fixtures.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 namespace fx = testing::xcs;
 
-DocumentDTO decoded(const fx::JsonObject& document) {
+xcs::DocumentDTO decoded(const fx::JsonObject& document) {
   const std::string json = document.json();
   return decodeXCSDocument(std::as_bytes(std::span(json.data(), json.size())));
 }
@@ -34,7 +34,7 @@ struct Built {
 };
 
 Built build(const fx::JsonObject& document) {
-  const DocumentDTO decodedDocument = decoded(document);
+  const xcs::DocumentDTO decodedDocument = decoded(document);
   ::testing::internal::CaptureStdout();
   auto scene = makeScene(decodedDocument, XCSColorScene());
   return {std::move(scene), linesOf(::testing::internal::GetCapturedStdout())};
@@ -149,7 +149,7 @@ TEST(XCSSceneTest, DisplayTitles) {
       {"", ""},                 {"Plain", "Plain"},  {"{3}\tA B\t", "A B"},
   };
   for (const auto& c : cases) {
-    CanvasDTO canvas;
+    xcs::CanvasDTO canvas;
     canvas.title = c.title;
     EXPECT_EQ(displayTitle(canvas), c.shown) << c.title.value_or("(none)");
   }

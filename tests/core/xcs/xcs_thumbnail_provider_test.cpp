@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/xcs/xcs_document.h"
+#include "core/xcs/document_record.h"
 #include "platform/io/read_file.h"
 #include "tests/core/viewer/mesh_fixtures.h"
 #include "tests/core/xcs/scene_fixtures.h"
