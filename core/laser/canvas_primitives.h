@@ -26,7 +26,7 @@ namespace vf {
 std::shared_ptr<scene::Node> makeLineNode(std::span<const scene::Vec3> points, const Color& color);
 
 // Flat text (depth 0, flatness 0.5) in the system font of `size`; the node's position names
-// the bottom centre of the text's box.
+// the bottom centre of the text's box. The geometry is named by the text.
 std::shared_ptr<scene::Node> makeTextLabelNode(std::string_view text, double size,
                                                const Color& color);
 

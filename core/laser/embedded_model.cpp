@@ -82,10 +82,6 @@ std::shared_ptr<scene::Geometry> makeBinarySTLGeometry(std::span<const std::byte
                                                 static_cast<std::int64_t>(count), 4)});
 }
 
-std::shared_ptr<scene::Material> makeDefaultModelMaterial() {
-  return makeDefaultPLYMaterial();
-}
-
 void applyDefaultModelMaterial(scene::Node& node) {
   if (const auto& geometry = node.geometry()) {
     const auto material = makeDefaultModelMaterial();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/viewer/stl_file_loader.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
@@ -21,12 +22,8 @@ namespace vf {
 // material. Null for fewer than 84 bytes, a count of 0 or bytes too short for the count.
 std::shared_ptr<scene::Geometry> makeBinarySTLGeometry(std::span<const std::byte> bytes);
 
-// Blinn, diffuse (0.76, 0.81, 0.88), specular (0.2, 0.24, 0.3), shininess 0.18,
-// double-sided: the look of meshes without a material of their own (the PLY reader's).
-std::shared_ptr<scene::Material> makeDefaultModelMaterial();
-
-// Gives every geometry of the subtree the default model material in each of its material
-// slots (at least one).
+// Gives every geometry of the subtree the default model material (makeDefaultModelMaterial(),
+// the look STL, PLY and 3D-text meshes share) in each of its material slots (at least one).
 void applyDefaultModelMaterial(scene::Node& node);
 
 // The bytes of embedded model text: what follows the first comma (a data-URL prefix) or the

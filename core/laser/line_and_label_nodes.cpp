@@ -73,6 +73,7 @@ std::shared_ptr<scene::Node> makeTextLabelNode(std::string_view text, double siz
   descriptor.extrusionDepth = 0;
   descriptor.flatness = 0.5;
   auto geometry = glyphs::makeText(descriptor);
+  geometry->name = descriptor.string;  // a text geometry keeps its string, as the platform's does
   geometry->materials = {detail::makeUnlitMaterial(color)};
 
   auto node = scene::Node::make(geometry);
