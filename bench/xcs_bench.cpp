@@ -33,12 +33,11 @@ std::string pathElement(int i) {
   const int x = (i * 37) % 560;
   const int y = (i * 53) % 260;
   const std::string layer = kLayers[i % 8];
-  std::string d = "M" + std::to_string(x) + " " + std::to_string(y) + " L" +
-                  std::to_string(x + 20) + " " + std::to_string(y) + " C" +
-                  std::to_string(x + 25) + " " + std::to_string(y + 5) + " " +
-                  std::to_string(x + 25) + " " + std::to_string(y + 15) + " " +
-                  std::to_string(x + 20) + " " + std::to_string(y + 20) + " L" +
-                  std::to_string(x) + " " + std::to_string(y + 20) + " Z";
+  std::string d =
+      "M" + std::to_string(x) + " " + std::to_string(y) + " L" + std::to_string(x + 20) + " " +
+      std::to_string(y) + " C" + std::to_string(x + 25) + " " + std::to_string(y + 5) + " " +
+      std::to_string(x + 25) + " " + std::to_string(y + 15) + " " + std::to_string(x + 20) + " " +
+      std::to_string(y + 20) + " L" + std::to_string(x) + " " + std::to_string(y + 20) + " Z";
   return R"({"id":"path-)" + std::to_string(i) +
          R"(-0000-aaaa-bbbb","name":"","type":"PATH","x":0,"y":0,"angle":0,)"
          R"("scale":{"x":1,"y":1},"skew":{"x":0,"y":0},"pivot":{"x":0,"y":0},)"
@@ -126,8 +125,8 @@ void BM_FileToSceneLoadResult(benchmark::State& state) {
   SilencedStdout silenced;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto result = vf::XCSFileLoader().loadSceneNow(url, vf::ColorMode::fullColor,
-                                                   vf::XCSColorScene());
+    auto result =
+        vf::XCSFileLoader().loadSceneNow(url, vf::ColorMode::fullColor, vf::XCSColorScene());
     benchmark::DoNotOptimize(result);
     loadTimes.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -4,6 +4,7 @@
 
 #include "core/laser/canvas_primitives.h"
 #include "core/laser/embedded_model.h"
+#include "core/xcs/detail/element_access.h"
 #include "platform/glyphs/text.h"
 #include "platform/text/unicode.h"
 
@@ -18,8 +19,8 @@ std::string nodeName(std::string_view prefix, const std::string& id) {
 }
 
 // The extruded text centred on its container in X and Y, rising from z 0 by its depth.
-std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element, const MaterialBlock& block,
-                                            XCSSceneBudget& budget) {
+std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
+                                            const MaterialBlock& block, XCSSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
   const std::size_t length = text::utf8CodePointCount(string);
@@ -43,8 +44,7 @@ std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element, c
   auto textNode = scene::Node::make(geometry);
   if (box.valid) {
     // The text geometry is centred on its depth; its back face goes to z 0.
-    textNode->setPosition(
-        {-(box.min.x + box.max.x) / 2, -(box.min.y + box.max.y) / 2, -box.min.z});
+    textNode->setPosition({-(box.min.x + box.max.x) / 2, -(box.min.y + box.max.y) / 2, -box.min.z});
   }
   const float a = block.sizeX / 2 + block.originX;
   const float b = block.sizeY / 2 + block.originY;
@@ -84,9 +84,8 @@ std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
   }
   const auto& consumable = *extendInfo.consumable;
   const MaterialBlock block{static_cast<float>(consumable.sizeX),
-                            static_cast<float>(consumable.sizeY),
-                            static_cast<float>(consumable.x), static_cast<float>(consumable.y),
-                            static_cast<float>(consumable.z)};
+                            static_cast<float>(consumable.sizeY), static_cast<float>(consumable.x),
+                            static_cast<float>(consumable.y), static_cast<float>(consumable.z)};
   const float sizeZ = static_cast<float>(consumable.sizeZ);
   auto& root = *result->rootNode();
 

@@ -43,11 +43,13 @@ std::vector<scene::Vec3> boxOutline(double x, double y, double width, double hei
   return {{left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}};
 }
 
-std::string swift(double value) { return text::formatSwiftDouble(value); }
+std::string swift(double value) {
+  return text::formatSwiftDouble(value);
+}
 
 // Flat text geometry of the element's font and colour, or null without any font.
-std::shared_ptr<scene::Geometry> flatTextGeometry(const std::string& string, const xcs::TextStyle& style,
-                                                  const Color& color) {
+std::shared_ptr<scene::Geometry> flatTextGeometry(const std::string& string,
+                                                  const xcs::TextStyle& style, const Color& color) {
   const auto font =
       resolveFont(style.fontFamily, style.fontSubfamily, style.fontSize * kPointsToMillimetres);
   if (!font) return nullptr;
@@ -103,13 +105,14 @@ std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const
   std::vector<PathPolyline> subpaths;
   if (budget.allowsPathData(path.dPath.size())) subpaths = parseSVGPathData(path.dPath);
   xcs::printDiagnosticLine("[XCS]   pathNode: angle=" + swift(path.angle) + " skew=(" +
-                       swift(path.skew.x) + "," + swift(path.skew.y) + ") offsetX=" +
-                       swift(path.offsetX) + " offsetY=" + swift(path.offsetY) +
-                       " dPath.len=" + std::to_string(text::utf8CodePointCount(path.dPath)) +
-                       " subpaths=" + std::to_string(subpaths.size()));
+                           swift(path.skew.x) + "," + swift(path.skew.y) +
+                           ") offsetX=" + swift(path.offsetX) + " offsetY=" + swift(path.offsetY) +
+                           " dPath.len=" + std::to_string(text::utf8CodePointCount(path.dPath)) +
+                           " subpaths=" + std::to_string(subpaths.size()));
   if (subpaths.empty()) {
-    xcs::printDiagnosticLine("[XCS]   pathNode: no subpaths parsed — dPath prefix: " +
-                         std::string(text::prefixCodePoints(path.dPath, kPathPrefixCharacters)));
+    xcs::printDiagnosticLine(
+        "[XCS]   pathNode: no subpaths parsed — dPath prefix: " +
+        std::string(text::prefixCodePoints(path.dPath, kPathPrefixCharacters)));
     return nullptr;
   }
 
@@ -143,12 +146,13 @@ std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const
   return group;
 }
 
-std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double width,
-                                                   double height, const Color& color) {
+std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double width, double height,
+                                                   const Color& color) {
   return makePlateLineNode(boxOutline(x, y, width, height), color);
 }
 
-std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle, const Color& color) {
+std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle,
+                                                const Color& color) {
   const float rx = static_cast<float>(circle.width) / 2.0f;
   const float ry = static_cast<float>(circle.height) / 2.0f;
   const float cx = static_cast<float>(circle.x) + rx;
@@ -162,11 +166,11 @@ std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle
   return makeLineNode(points, color);
 }
 
-std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line, const Color& color) {
-  const scene::Vec3 points[] = {
-      {static_cast<float>(line.x), static_cast<float>(-line.y), 0.0f},
-      {static_cast<float>(line.x + line.endPoint.x), static_cast<float>(-(line.y + line.endPoint.y)),
-       0.0f}};
+std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line,
+                                                    const Color& color) {
+  const scene::Vec3 points[] = {{static_cast<float>(line.x), static_cast<float>(-line.y), 0.0f},
+                                {static_cast<float>(line.x + line.endPoint.x),
+                                 static_cast<float>(-(line.y + line.endPoint.y)), 0.0f}};
   return makeLineNode(points, color);
 }
 
@@ -174,15 +178,16 @@ std::shared_ptr<scene::Node> makeXCSBitmapPlaceholderNode(const xcs::DisplayBitm
                                                           const Color& color) {
   Color translucent = color;
   translucent.alpha = 0.4;
-  auto node = makePlateFillNode(boxOutline(bitmap.x, bitmap.y, bitmap.width, bitmap.height),
-                                translucent);
+  auto node =
+      makePlateFillNode(boxOutline(bitmap.x, bitmap.y, bitmap.width, bitmap.height), translucent);
   if (!node) return nullptr;
   node->setName("bitmapPlaceholder");
   node->setPosition({0, 0, 0.05f});
   return node;
 }
 
-std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap, const Color& color) {
+std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap,
+                                               const Color& color) {
   const std::size_t comma = bitmap.base64.find(',');
   const bool drawable = std::isfinite(bitmap.width) && std::isfinite(bitmap.height) &&
                         bitmap.width > 0 && bitmap.height > 0;
@@ -229,9 +234,8 @@ std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, co
   const double maxY = box.valid ? box.max.y : 0.0f;
   // Text with its font's metrics hangs from its cap height; text without them sits on its
   // box's top edge.
-  const double y = element.fontData
-                       ? element.fontData->fontInfo.capHeight * kPointsToMillimetres - maxY
-                       : maxY;
+  const double y =
+      element.fontData ? element.fontData->fontInfo.capHeight * kPointsToMillimetres - maxY : maxY;
   textNode->setPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
 
   auto container = scene::Node::make();

@@ -29,12 +29,15 @@ std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const
                                              XCSSceneBudget& budget);
 std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& text, const Color& color,
                                              XCSSceneBudget& budget);
-std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap, const Color& color);
-std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle, const Color& color);
+std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap,
+                                               const Color& color);
+std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle,
+                                                const Color& color);
 // The closed outline of the box (x, y)-(x + width, y + height).
-std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double width,
-                                                   double height, const Color& color);
-std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line, const Color& color);
+std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double width, double height,
+                                                   const Color& color);
+std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line,
+                                                    const Color& color);
 
 // Where a bitmap whose picture cannot be shown stands: its box filled in the element colour at
 // alpha 0.4, at (x, -y) without rotation, 0.05 above the plate so that it neither fights the

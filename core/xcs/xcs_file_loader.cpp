@@ -90,8 +90,8 @@ SceneLoadResult XCSFileLoader::loadSceneNow(const Url& from, ColorMode,
     throw;
   }
   xcs::printDiagnosticLine("[XCS] parsed OK: extId=" + document.extId +
-                       " canvases=" + std::to_string(document.canvas.size()) +
-                       " displays=" + elementCounts(document));
+                           " canvases=" + std::to_string(document.canvas.size()) +
+                           " displays=" + elementCounts(document));
 
   XCSFileInfo info = makeXCSFileInfo(document);
   auto scene = makeScene(document, colors);

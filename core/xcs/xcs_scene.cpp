@@ -26,7 +26,9 @@ constexpr float kLabelHeight = 12;
 // Debug lines show at most this much of a title or an element summary.
 constexpr std::size_t kMaxPrintedCharacters = 200;
 
-std::string swift(float value) { return text::formatSwiftFloat(value); }
+std::string swift(float value) {
+  return text::formatSwiftFloat(value);
+}
 
 bool isHorizontalSpace(char32_t c) {
   return c == '\t' || (text::isUnicodeWhitespace(c) && c != '\n' && c != '\v' && c != '\f' &&
@@ -51,7 +53,8 @@ std::string_view trimHorizontalSpace(std::string_view text) {
 std::map<std::string, std::string, std::less<>> modeTable(const xcs::DocumentDTO& document) {
   std::map<std::string, std::string, std::less<>> modes;
   for (const auto& item : document.device.data.value) {
-    for (const auto& [canvasId, value] : item.value) modes[canvasId] = value.mode;
+    for (const auto& [canvasId, value] : item.value)
+      modes[canvasId] = value.mode;
   }
   return modes;
 }
@@ -75,12 +78,12 @@ void addElements(scene::Node& canvasNode, const xcs::CanvasDTO& canvas, XCSScene
     const std::string id(text::prefixCodePoints(element.id(), kIdPrefixCharacters));
     if (auto node = makeXCSElementNode(element, budget)) {
       xcs::printDiagnosticLine("[XCS]   + element '" + std::string(toString(element.type())) +
-                           "' id=" + id +
-                           " → node children=" + std::to_string(node->childNodes().size()));
+                               "' id=" + id +
+                               " → node children=" + std::to_string(node->childNodes().size()));
       canvasNode.addChildNode(std::move(node));
     } else {
       xcs::printDiagnosticLine("[XCS]   - element '" + xcs::summaryText(element) + "' id=" + id +
-                           " → nil (skipped)");
+                               " → nil (skipped)");
     }
   }
 }
@@ -101,9 +104,10 @@ bool isCanvas3D(const xcs::CanvasDTO& canvas) {
   return canvas.extendInfo && canvas.extendInfo->type && *canvas.extendInfo->type == "3d";
 }
 
-std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document, const ModelColors& colors) {
+std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document,
+                                        const ModelColors& colors) {
   xcs::printDiagnosticLine("[XCS] makeScene: extId=" + document.extId +
-                       " canvases=" + std::to_string(document.canvas.size()));
+                           " canvases=" + std::to_string(document.canvas.size()));
   if (document.canvas.empty()) return emptyScene();
   XCSSceneBudget budget;
   for (const xcs::CanvasDTO& canvas : document.canvas) {
@@ -123,11 +127,11 @@ std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document, const 
     const auto width = static_cast<float>(area.width);
     const auto height = static_cast<float>(area.height);
     const std::string title = displayTitle(canvas);
-    xcs::printDiagnosticLine(
-        "[XCS] Canvas[" + std::to_string(i) + "] '" +
-        std::string(text::prefixCodePoints(title, kMaxPrintedCharacters)) + "' mode=" +
-        (modeText ? std::string(*modeText) : std::string("nil")) + " workArea=" + swift(width) +
-        "×" + swift(height) + " elements=" + std::to_string(canvas.displays.size()));
+    xcs::printDiagnosticLine("[XCS] Canvas[" + std::to_string(i) + "] '" +
+                             std::string(text::prefixCodePoints(title, kMaxPrintedCharacters)) +
+                             "' mode=" + (modeText ? std::string(*modeText) : std::string("nil")) +
+                             " workArea=" + swift(width) + "×" + swift(height) +
+                             " elements=" + std::to_string(canvas.displays.size()));
 
     auto canvasNode = scene::Node::make();
     canvasNode->setPosition({offset, 0, 0});
@@ -155,10 +159,10 @@ std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document, const 
 
   const scene::Vec2 center{(bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2};
   const float span = std::max(1.0f, std::max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY));
-  xcs::printDiagnosticLine("[XCS] layout bounds x=[" + swift(bounds.minX) + ".." + swift(bounds.maxX) +
-                       "] y=[" + swift(bounds.minY) + ".." + swift(bounds.maxY) +
-                       "] center=SIMD3<Float>(" + swift(center.x) + ", " + swift(center.y) +
-                       ", 0.0) span=" + swift(span));
+  xcs::printDiagnosticLine("[XCS] layout bounds x=[" + swift(bounds.minX) + ".." +
+                           swift(bounds.maxX) + "] y=[" + swift(bounds.minY) + ".." +
+                           swift(bounds.maxY) + "] center=SIMD3<Float>(" + swift(center.x) + ", " +
+                           swift(center.y) + ", 0.0) span=" + swift(span));
   addTopDownCamera(*result, center, span);
   return result;
 }

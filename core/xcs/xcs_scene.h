@@ -22,6 +22,7 @@ bool isCanvas3D(const xcs::CanvasDTO& canvas);
 
 // Never fails; prints its "[XCS]" lines to standard output. Plates stand 20 mm apart, aligned
 // at their top edges, the first with its top-left corner at the origin.
-std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document, const ModelColors& colors);
+std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document,
+                                        const ModelColors& colors);
 
 }  // namespace vf

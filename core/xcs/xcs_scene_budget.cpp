@@ -33,14 +33,14 @@ void XCSSceneBudget::noteTextLimit() {
   if (textNoted_) return;
   textNoted_ = true;
   xcs::printDiagnosticLine("[XCS] text limit of " + std::to_string(textLimit_) +
-                       " characters reached — further text is cut");
+                           " characters reached — further text is cut");
 }
 
 void XCSSceneBudget::notePointLimit() {
   if (pointsNoted_) return;
   pointsNoted_ = true;
   xcs::printDiagnosticLine("[XCS] path limit of " + std::to_string(pointLimit_) +
-                       " points reached — further paths are left out");
+                           " points reached — further paths are left out");
 }
 
 }  // namespace vf

@@ -55,8 +55,7 @@ std::optional<image::Image> XCSThumbnailProvider::renderedThumbnailImage(const U
   }
   logger().debug(std::string("Camera found: ") + (pointOfView ? "true" : "false") +
                  ", canvas count: " + std::to_string(document.canvas.size()));
-  auto picture =
-      snapshotThumbnail(*scene, pointOfView, canvasSize, scale, "XCSThumbnailProvider");
+  auto picture = snapshotThumbnail(*scene, pointOfView, canvasSize, scale, "XCSThumbnailProvider");
   logger().debug(std::string("Snapshot complete — cgImage is ") + (picture ? "non-nil" : "NIL"));
   return picture;
 }

@@ -39,46 +39,48 @@ constexpr std::string_view kStyle =
     R"("letterSpacing":0,"leading":1.2,"align":"left","isUppercase":false})";
 
 JsonObject commonHead(std::string_view type, std::string_view id) {
-  JsonObject head{{"id", quoted(id)},
-                  {"type", quoted(type)},
-                  {"x", "0"},
-                  {"y", "0"},
-                  {"angle", "0"},
-                  {"scale", R"({"x":1,"y":1})"},
-                  {"skew", R"({"x":0,"y":0})"},
-                  {"pivot", R"({"x":0,"y":0})"},
-                  {"localSkew", R"({"x":0,"y":0})"},
-                  {"offsetX", "0"},
-                  {"offsetY", "0"},
-                  {"lockRatio", "false"},
-                  {"isClosePath", "false"},
-                  {"zOrder", "0"},
-                  {"layerTag", quoted("#fe0002")},
-                  {"layerColor", quoted("#fe0002")},
-                  {"visible", "true"},
-                  {"originColor", quoted("#000000")},
-                  {"enableTransform", "true"},
-                  {"visibleState", "true"},
-                  {"lockState", "false"},
-                  {"resourceOrigin", quoted("")},
-                  {"fill", R"({"paintType":"color","visible":false,"color":0,"alpha":1})"},
-                  {"stroke",
-                   R"({"paintType":"color","visible":true,"color":16646146,"alpha":1,"width":0.1,)"
-                   R"("cap":"butt","join":"miter","miterLimit":4,"alignment":0})"},
-                  {"width", "10"},
-                  {"height", "10"},
-                  {"isFill", "false"}};
+  JsonObject head{
+      {"id", quoted(id)},
+      {"type", quoted(type)},
+      {"x", "0"},
+      {"y", "0"},
+      {"angle", "0"},
+      {"scale", R"({"x":1,"y":1})"},
+      {"skew", R"({"x":0,"y":0})"},
+      {"pivot", R"({"x":0,"y":0})"},
+      {"localSkew", R"({"x":0,"y":0})"},
+      {"offsetX", "0"},
+      {"offsetY", "0"},
+      {"lockRatio", "false"},
+      {"isClosePath", "false"},
+      {"zOrder", "0"},
+      {"layerTag", quoted("#fe0002")},
+      {"layerColor", quoted("#fe0002")},
+      {"visible", "true"},
+      {"originColor", quoted("#000000")},
+      {"enableTransform", "true"},
+      {"visibleState", "true"},
+      {"lockState", "false"},
+      {"resourceOrigin", quoted("")},
+      {"fill", R"({"paintType":"color","visible":false,"color":0,"alpha":1})"},
+      {"stroke", R"({"paintType":"color","visible":true,"color":16646146,"alpha":1,"width":0.1,)"
+                 R"("cap":"butt","join":"miter","miterLimit":4,"alignment":0})"},
+      {"width", "10"},
+      {"height", "10"},
+      {"isFill", "false"}};
   if (type != "BITMAP") head.set("lineColor", "16646146").set("fillColor", quoted("#000000"));
   return head;
 }
 
 JsonObject element3D(std::string_view type, std::string_view id) {
-  return JsonObject{{"id", quoted(id)},       {"type", quoted(type)},   {"matrix", "[]"},
-                    {"x", "160"},             {"y", "120"},             {"z", "5"},
-                    {"sizeX", "10"},          {"sizeY", "10"},          {"sizeZ", "2"},
-                    {"processId", quoted("p1")}, {"visible", "true"},   {"visibleState", "true"},
-                    {"lockState", "false"},   {"enableTransform", "true"}, {"zOrder", "0"},
-                    {"lockRatio", "false"}};
+  return JsonObject{{"id", quoted(id)},     {"type", quoted(type)},
+                    {"matrix", "[]"},       {"x", "160"},
+                    {"y", "120"},           {"z", "5"},
+                    {"sizeX", "10"},        {"sizeY", "10"},
+                    {"sizeZ", "2"},         {"processId", quoted("p1")},
+                    {"visible", "true"},    {"visibleState", "true"},
+                    {"lockState", "false"}, {"enableTransform", "true"},
+                    {"zOrder", "0"},        {"lockRatio", "false"}};
 }
 
 }  // namespace
@@ -119,8 +121,11 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') out.push_back('\\');
-    if (c == '\n') {
-      out += "\\n";
+    if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(kHex[(c >> 4) & 0xF]);
+      out.push_back(kHex[c & 0xF]);
       continue;
     }
     out.push_back(c);
@@ -210,13 +215,13 @@ JsonObject document(const std::vector<JsonObject>& canvases) {
     values.push_back("[" + quoted(id) +
                      R"(,{"mode":"LASER_PLANE","data":{"LASER_PLANE":{"material":7}}}])");
   }
-  return JsonObject{{"canvasId", quoted("cv1")},
-                    {"canvas", array(items)},
-                    {"extId", quoted("P2S")},
-                    {"extName", quoted("xTool P2S")},
-                    {"version", quoted("2.0")},
-                    {"device", R"({"id":"dev","data":{"dataType":"Map","value":)" +
-                                   array(values) + "}}"}};
+  return JsonObject{
+      {"canvasId", quoted("cv1")},
+      {"canvas", array(items)},
+      {"extId", quoted("P2S")},
+      {"extName", quoted("xTool P2S")},
+      {"version", quoted("2.0")},
+      {"device", R"({"id":"dev","data":{"dataType":"Map","value":)" + array(values) + "}}"}};
 }
 
 std::string extendInfo3D() {

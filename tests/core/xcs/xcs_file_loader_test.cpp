@@ -50,7 +50,8 @@ const XCSFileInfo& infoOf(const SceneLoadResult& result) {
 TEST(XCSFileLoaderTest, FlatProjectLoadsWithItsInformation) {
   TempFolder folder;
   const std::string json =
-      fx::document({fx::canvas("cv1", "Top", {fx::element("PATH", "p1"), fx::element("RECT", "r1")})})
+      fx::document(
+          {fx::canvas("cv1", "Top", {fx::element("PATH", "p1"), fx::element("RECT", "r1")})})
           .json();
   const Loaded loaded = load(folder.write("flat.xcs", json));
   ASSERT_GE(loaded.lines.size(), 3u);
@@ -82,8 +83,7 @@ TEST(XCSFileLoaderTest, ThreeDElementsOnAFlatCanvasKeepTheFlatControls) {
   // information still says the project is 3D.
   TempFolder folder;
   const Loaded loaded = load(folder.write(
-      "mixed.xcs",
-      fx::document({fx::canvas("cv1", "A", {fx::element("MODEL_3D", "m1")})}).json()));
+      "mixed.xcs", fx::document({fx::canvas("cv1", "A", {fx::element("MODEL_3D", "m1")})}).json()));
   EXPECT_TRUE(infoOf(loaded.result).is3D);
   EXPECT_EQ(*loaded.result.capabilities, XCSModelFileType());
   EXPECT_NE(loaded.result.scene->rootNode()->childNodes()[0]->childNode("plateFillNode", false),
@@ -102,18 +102,17 @@ TEST(XCSFileLoaderTest, EmptyProjectLoads) {
 }
 
 TEST(XCSFileLoaderTest, LayerRowsSumOverCanvasesInKeyOrder) {
-  auto first = fx::canvas("a", "A",
-                          {fx::element("PATH", "1"), fx::element("RECT", "2"),
-                           fx::element("LINE", "3"), fx::element("CIRCLE", "4").setText("layerTag", "#000000"),
-                           fx::element("STAR", "5").setText("layerTag", "#123456")});
-  first.set("layerData",
-            R"({"#fe0002":{"name":"{Engrave}","order":1,"visible":true},)"
-            R"("#000000":{"name":"Cut {A} {B}","order":2,"visible":false},)"
-            R"("#ffffff":{"name":"Unused","order":3,"visible":true}})");
+  auto first =
+      fx::canvas("a", "A",
+                 {fx::element("PATH", "1"), fx::element("RECT", "2"), fx::element("LINE", "3"),
+                  fx::element("CIRCLE", "4").setText("layerTag", "#000000"),
+                  fx::element("STAR", "5").setText("layerTag", "#123456")});
+  first.set("layerData", R"({"#fe0002":{"name":"{Engrave}","order":1,"visible":true},)"
+                         R"("#000000":{"name":"Cut {A} {B}","order":2,"visible":false},)"
+                         R"("#ffffff":{"name":"Unused","order":3,"visible":true}})");
   auto second = fx::canvas("b", "B", {fx::element("PATH", "6"), fx::element("TEXT", "7")});
   second.set("layerData", R"({"#fe0002":{"name":"Later","order":1,"visible":false}})");
-  const auto info = makeXCSFileInfo(
-      decodeXCSDocument(std::as_bytes(std::span(fx::document({first, second}).json()))));
+  const auto info = makeXCSFileInfo(decodeXCSDocument(fx::document({first, second}).json()));
   EXPECT_EQ(info.layers, (std::vector<XCSLayerInfo>{{"Cut A B", "#000000", 1, false},
                                                     {"Later", "#fe0002", 5, false},
                                                     {"Unused", "#ffffff", 0, true}}));
@@ -143,10 +142,10 @@ TEST(XCSFileLoaderTest, MaterialIdComesFromTheFirstEntrysOwnMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto document = fx::document({});
-    document.set("device", std::string(R"({"id":"d","data":{"dataType":"Map","value":)") +
-                               c.value + "}}");
+    document.set("device",
+                 std::string(R"({"id":"d","data":{"dataType":"Map","value":)") + c.value + "}}");
     const std::string json = document.json();
-    EXPECT_EQ(xcsMaterialId(decodeXCSDocument(std::as_bytes(std::span(json)))), c.material);
+    EXPECT_EQ(xcsMaterialId(decodeXCSDocument(json)), c.material);
   }
 }
 
@@ -177,8 +176,8 @@ TEST(XCSFileLoaderTest, UnreadableFilesFailWithTheReadError) {
   EXPECT_THROW(XCSFileLoader().loadSceneNow(Url::fromLocalPath(folder.path() / "missing.xcs"),
                                             ColorMode::fullColor, XCSColorScene()),
                io::FileReadError);
-  EXPECT_THROW(XCSFileLoader().loadSceneNow(Url::fromLocalPath(folder.path()),
-                                            ColorMode::fullColor, XCSColorScene()),
+  EXPECT_THROW(XCSFileLoader().loadSceneNow(Url::fromLocalPath(folder.path()), ColorMode::fullColor,
+                                            XCSColorScene()),
                io::FileReadError);
   EXPECT_EQ(linesOf(::testing::internal::GetCapturedStdout()).size(), 2u);  // the loadScene lines
 }

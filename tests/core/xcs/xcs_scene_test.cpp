@@ -47,15 +47,6 @@ std::vector<std::string> namesOf(const scene::Node& node) {
   return names;
 }
 
-// The vertex positions of a line node in its parent's coordinates.
-std::vector<scene::Vec3> pointsOf(const scene::Node& node) {
-  std::vector<scene::Vec3> points;
-  const auto source = node.geometry()->source(scene::Semantic::vertex);
-  for (std::int64_t i = 0; i < source->vectorCount(); ++i)
-    points.push_back(scene::Vec3(source->vector(i)) + node.position());
-  return points;
-}
-
 void expectNear(const scene::Vec3& actual, const scene::Vec3& expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-4);
   EXPECT_NEAR(actual.y, expected.y, 1e-4);
@@ -74,8 +65,8 @@ TEST(XCSSceneTest, EmptyDocumentHasOnlyTheCameraAndItsLight) {
 }
 
 TEST(XCSSceneTest, FlatCanvasDrawsEveryKindInOrderAndSkipsHiddenAnd3DElements) {
-  const char* kinds[] = {"PATH", "TEXT", "BITMAP", "RECT", "CIRCLE", "STAR", "REGULAR_POLYGON",
-                         "LINE"};
+  const char* kinds[] = {"PATH",   "TEXT", "BITMAP",          "RECT",
+                         "CIRCLE", "STAR", "REGULAR_POLYGON", "LINE"};
   std::vector<fx::JsonObject> elements;
   for (const char* kind : kinds)
     elements.push_back(fx::element(kind, std::string(kind) + "-0001-aaaa"));
@@ -88,8 +79,8 @@ TEST(XCSSceneTest, FlatCanvasDrawsEveryKindInOrderAndSkipsHiddenAnd3DElements) {
   const auto& canvas = *root.childNodes()[0];
   EXPECT_EQ(canvas.name(), "");
   EXPECT_EQ(namesOf(canvas),
-            (std::vector<std::string>{"plateFillNode", "plateOutlineNode", "plateLabelNode", "",
-                                      "", "", "", "", "", "", ""}));
+            (std::vector<std::string>{"plateFillNode", "plateOutlineNode", "plateLabelNode", "", "",
+                                      "", "", "", "", "", ""}));
   EXPECT_NE(root.childNodes()[1]->camera(), nullptr);
   EXPECT_NE(root.childNodes()[2]->light(), nullptr);
 
@@ -105,8 +96,8 @@ TEST(XCSSceneTest, FlatCanvasDrawsEveryKindInOrderAndSkipsHiddenAnd3DElements) {
       "[XCS]   + element 'STAR' id=STAR-000 → node children=0",
       "[XCS]   + element 'REGULAR_POLYGON' id=REGULAR_ → node children=0",
       "[XCS]   + element 'LINE' id=LINE-000 → node children=0",
-      "[XCS]   - element 'path(id: \"hidden-path\", visible: false)' id=hidden-p → nil (skipped)",
-      "[XCS]   - element 'text3d(id: \"t3\", visible: true)' id=t3 → nil (skipped)",
+      "[XCS]   - element 'path(id: \"hidden-p…\")' id=hidden-p → nil (skipped)",
+      "[XCS]   - element 'text3d(id: \"t3\")' id=t3 → nil (skipped)",
       "[XCS] layout bounds x=[0.0..600.0] y=[-300.0..12.0] center=SIMD3<Float>(300.0, -144.0, "
       "0.0) span=600.0",
   };
@@ -122,7 +113,8 @@ TEST(XCSSceneTest, PlatesStandInARowAtTheirWorkAreas) {
   const auto& root = *built.scene->rootNode();
   ASSERT_EQ(root.childNodes().size(), 4u);
   EXPECT_EQ(root.childNodes()[1]->position(), scene::Vec3(620, 0, 0));
-  EXPECT_EQ(built.lines[1], "[XCS] Canvas[0] 'Canvas' mode=LASER_PLANE workArea=600.0×300.0 elements=0");
+  EXPECT_EQ(built.lines[1],
+            "[XCS] Canvas[0] 'Canvas' mode=LASER_PLANE workArea=600.0×300.0 elements=0");
   EXPECT_EQ(built.lines[2], "[XCS] Canvas[1] '' mode=FREE_PLANE workArea=500.0×250.0 elements=0");
   EXPECT_EQ(built.lines[3],
             "[XCS] layout bounds x=[0.0..1120.0] y=[-300.0..12.0] center=SIMD3<Float>(560.0, "
@@ -145,8 +137,13 @@ TEST(XCSSceneTest, DisplayTitles) {
     std::string shown;
   };
   const Case cases[] = {
-      {std::nullopt, "Canvas"}, {"{1}  Top", "Top"}, {"{2}   ", "Canvas"}, {"{draft", "{draft"},
-      {"", ""},                 {"Plain", "Plain"},  {"{3}\tA B\t", "A B"},
+      {std::nullopt, "Canvas"},
+      {"{1}  Top", "Top"},
+      {"{2}   ", "Canvas"},
+      {"{draft", "{draft"},
+      {"", ""},
+      {"Plain", "Plain"},
+      {"{3}\tA B\t", "A B"},
   };
   for (const auto& c : cases) {
     xcs::CanvasDTO canvas;
@@ -157,12 +154,11 @@ TEST(XCSSceneTest, DisplayTitles) {
 
 TEST(XCSSceneTest, ThreeDCanvasIsTheWholeScene) {
   auto flat = fx::canvas("flat", "Flat", {fx::element("PATH", "p1")});
-  auto threeD = fx::canvas("solid", "Solid",
-                           {fx::element("TEXT_3D", "abcd"),
-                            fx::element("MODEL_3D", "model-0123456789-abcdef"),
-                            fx::element("TEXT_3D", "hidden").set("visible", "false"),
-                            fx::element("TEXT_3D", "blank").setText("text", "   "),
-                            fx::element("PATH", "p2")});
+  auto threeD = fx::canvas(
+      "solid", "Solid",
+      {fx::element("TEXT_3D", "abcd"), fx::element("MODEL_3D", "model-0123456789-abcdef"),
+       fx::element("TEXT_3D", "hidden").set("visible", "false"),
+       fx::element("TEXT_3D", "blank").setText("text", "   "), fx::element("PATH", "p2")});
   threeD.set("extendInfo", fx::extendInfo3D());
   const Built built = build(fx::document({flat, threeD}));
   EXPECT_EQ(built.lines, (std::vector<std::string>{"[XCS] makeScene: extId=P2S canvases=2"}));
@@ -171,8 +167,8 @@ TEST(XCSSceneTest, ThreeDCanvasIsTheWholeScene) {
   const auto names = namesOf(root);
   ASSERT_EQ(names.size(), 9u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
-            (std::vector<std::string>{"materialCube", "baseGrid", "text3d_abcd",
-                                      "model3d_model-01", "cameraFocalPoint"}));
+            (std::vector<std::string>{"materialCube", "baseGrid", "text3d_abcd", "model3d_model-01",
+                                      "cameraFocalPoint"}));
   EXPECT_NE(root.childNodes()[5]->light(), nullptr);
   EXPECT_NE(root.childNodes()[7]->light(), nullptr);
   EXPECT_NE(root.childNodes()[8]->camera(), nullptr);
