@@ -30,25 +30,6 @@ std::string swift(float value) {
   return text::formatSwiftFloat(value);
 }
 
-bool isHorizontalSpace(char32_t c) {
-  return c == '\t' || (text::isUnicodeWhitespace(c) && c != '\n' && c != '\v' && c != '\f' &&
-                       c != '\r' && c != 0x85 && c != 0x2028 && c != 0x2029);
-}
-
-std::string_view trimHorizontalSpace(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!isHorizontalSpace(text::decodeUtf8(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = begin;
-  for (std::size_t position = begin; position < text.size();) {
-    if (!isHorizontalSpace(text::decodeUtf8(text, position))) end = position;
-  }
-  return text.substr(begin, end - begin);
-}
-
 // Canvas id → processing mode, later pairs replacing earlier ones.
 std::map<std::string, std::string, std::less<>> modeTable(const xcs::DocumentDTO& document) {
   std::map<std::string, std::string, std::less<>> modes;
@@ -96,7 +77,8 @@ std::string displayTitle(const xcs::CanvasDTO& canvas) {
   if (!title.starts_with('{')) return title;
   const std::size_t close = title.find('}');
   if (close == std::string::npos) return title;
-  const std::string_view rest = trimHorizontalSpace(std::string_view(title).substr(close + 1));
+  const std::string_view rest =
+      text::trimSpaceSeparatorsAndTabs(std::string_view(title).substr(close + 1));
   return rest.empty() ? "Canvas" : std::string(rest);
 }
 
