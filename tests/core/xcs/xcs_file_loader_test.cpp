@@ -8,8 +8,8 @@
 #include "core/viewer/model_colors.h"
 #include "core/xcs/xcs_model_file_type.h"
 #include "platform/io/read_file.h"
-#include "tests/core/viewer/mesh_fixtures.h"
 #include "tests/core/xcs/scene_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/xcs/document_record.h"
 #include "platform/image/png_writer.h"
 #include "platform/io/read_file.h"
-#include "tests/core/viewer/mesh_fixtures.h"
 #include "tests/core/xcs/scene_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf {
 namespace {
