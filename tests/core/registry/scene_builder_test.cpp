@@ -67,6 +67,20 @@ TEST(SceneBuilderTest, FormatErrorsPassThroughUnchanged) {
   }
 }
 
+TEST(SceneBuilderTest, OpensXCSProjects) {
+  testing::TempFolder folder;
+  const auto url =
+      folder.write("Project.XCS",
+                   R"({"canvasId":"c","canvas":[],"extId":"F1","extName":"xTool F1","version":"1",)"
+                   R"("device":{"id":"d","data":{"dataType":"Map","value":[]}}})");
+  ::testing::internal::CaptureStdout();
+  const auto result = SceneBuilder::loadSceneNow(url, ColorMode::fullColor, modelColors(url));
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(result.fileInfo.has_value());
+  EXPECT_EQ(result.fileInfo->infoCase(), ModelFileInfo::Case::xcs);
+  EXPECT_EQ(result.fileInfo->asXCS()->machineName, "xTool F1");
+}
+
 TEST(ThumbnailProvidersTest, LookupByExtension) {
   const auto* stl = thumbnailProviderFor("stl");
   ASSERT_NE(stl, nullptr);

@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "core/registry/model_file_types.h"
 #include "core/viewer/model_colors.h"
 #include "core/xcs/xcs_model_file_type.h"
 #include "platform/io/read_file.h"
@@ -180,17 +179,6 @@ TEST(XCSFileLoaderTest, UnreadableFilesFailWithTheReadError) {
                                             XCSColorScene()),
                io::FileReadError);
   EXPECT_EQ(linesOf(::testing::internal::GetCapturedStdout()).size(), 2u);  // the loadScene lines
-}
-
-TEST(XCSFileLoaderTest, TheRegistryOpensXCSFiles) {
-  TempFolder folder;
-  const auto url = folder.write("Project.XCS", fx::document({}).json());
-  const auto type = modelFileType(url);
-  ASSERT_TRUE(type.has_value());
-  ::testing::internal::CaptureStdout();
-  const auto result = type->loader->loadSceneNow(url, ColorMode::fullColor, modelColors(url));
-  ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(result.fileInfo->infoCase(), ModelFileInfo::Case::xcs);
 }
 
 }  // namespace
