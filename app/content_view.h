@@ -37,7 +37,9 @@ class InfoPanel;
 class SceneArea;
 
 // How a window makes and updates its scene view: the OpenGL view in the application, a plain
-// stand-in where tests run without a GPU.
+// stand-in where tests run without a GPU. A window makes its one view with its content, before
+// it is first shown, so its native window and GL surface are made once: each scene (or none,
+// while loading) reaches the view as an update, and a new scene starts the view over.
 struct SceneViewFactory {
   std::function<QWidget*(const SceneViewInputs& inputs)> make;
   std::function<void(QWidget* view, const SceneViewInputs& inputs)> update;

@@ -66,8 +66,14 @@ ModelSceneView::~ModelSceneView() {
 
 bool ModelSceneView::applyInputs(const SceneViewInputs& inputs) {
   if (inputs == inputs_) return false;
+  const bool newScene = inputs.scene != inputs_.scene;
   inputs_ = inputs;
-  updateSceneViewCamera(*camera_, inputs_, viewAppearance(palette()));
+  if (newScene) {
+    camera_ = makeSceneViewCamera(inputs_);
+    camera_->applyAppearance(viewAppearance(palette()));
+  } else {
+    updateSceneViewCamera(*camera_, inputs_, viewAppearance(palette()));
+  }
   update();
   return true;
 }

@@ -36,7 +36,9 @@ class ModelSceneView : public QOpenGLWidget {
   ~ModelSceneView() override;
 
   // Brings the view up to date with the inputs when any of them differs from the last ones;
-  // answers whether it did.
+  // answers whether it did. A scene other than the current one (or none) starts the camera
+  // logic over as a newly made view would, in the same widget and GL surface: a window keeps
+  // one view from loading to scene and across reloads.
   bool applyInputs(const SceneViewInputs& inputs);
   const SceneViewInputs& inputs() const { return inputs_; }
 

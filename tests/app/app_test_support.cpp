@@ -198,6 +198,17 @@ SceneViewFactory FakeSceneViews::factory() {
           [this](QWidget*, const SceneViewInputs& inputs) { updates.push_back(inputs); }};
 }
 
+std::vector<SceneViewInputs> FakeSceneViews::sceneChanges() const {
+  std::vector<SceneViewInputs> changes;
+  std::shared_ptr<scene::Scene> current = made.empty() ? nullptr : made.back().scene;
+  for (const SceneViewInputs& inputs : updates) {
+    if (inputs.scene == current) continue;
+    current = inputs.scene;
+    changes.push_back(inputs);
+  }
+  return changes;
+}
+
 // --- event loop
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {

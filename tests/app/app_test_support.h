@@ -130,6 +130,8 @@ struct FakeSceneViews {
   std::vector<SceneViewInputs> made;
   std::vector<SceneViewInputs> updates;
   SceneViewFactory factory();
+  // The inputs that brought each change of scene (to a scene or to none), in order.
+  std::vector<SceneViewInputs> sceneChanges() const;
 };
 
 // Records what the update UI would show.

@@ -59,8 +59,11 @@ TEST_F(ContentViewTest, LoadingThenTheSceneWithItsParts) {
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::scene; }));
   EXPECT_TRUE(view->controlStrip()->isVisible());
   ASSERT_NE(view->sceneView(), nullptr);
-  EXPECT_EQ(sceneViews.made.size(), 1u);
-  EXPECT_EQ(sceneViews.made[0].scene, view->model().scene());
+  // The window's one view was made with the window, before any scene; the scene came to it.
+  ASSERT_EQ(sceneViews.made.size(), 1u);
+  EXPECT_EQ(sceneViews.made[0].scene, nullptr);
+  ASSERT_EQ(sceneViews.sceneChanges().size(), 1u);
+  EXPECT_EQ(sceneViews.sceneChanges()[0].scene, view->model().scene());
   EXPECT_TRUE(view->mouseHelpLabel()->text().contains(QStringLiteral("<b>Left Mouse</b>")));
   EXPECT_TRUE(view->isInfoPanelShown());
   EXPECT_FALSE(view->errorBanner()->isVisible());
@@ -74,12 +77,16 @@ TEST_F(ContentViewTest, StatePrecedence) {
   EXPECT_EQ(view->state(), ContentView::State::loading);  // loading beats the folder prompt
   loader->finish(0, sceneResult());
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::scene; }));
+  QWidget* const sceneView = view->sceneView();
   // A scene beats the prompt; a failed reload shows the prompt (not the empty state) with the
   // banner beneath.
   view->controlsModel()->reloadModel()();
   ASSERT_TRUE(loader->waitForLoads(2));
   EXPECT_EQ(view->state(), ContentView::State::loading);
-  EXPECT_EQ(view->sceneView(), nullptr);  // the old scene's view is gone with it
+  // The view stays (one GL surface for the window's life) but lets go of the old scene.
+  EXPECT_EQ(view->sceneView(), sceneView);
+  ASSERT_EQ(sceneViews.sceneChanges().size(), 2u);
+  EXPECT_EQ(sceneViews.sceneChanges()[1].scene, nullptr);
   loader->fail(1, std::make_exception_ptr(SceneError(SceneError::Case::noRenderableGeometry)));
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::folderAccess; }));
   EXPECT_TRUE(view->errorBanner()->isVisible());
@@ -235,10 +242,10 @@ TEST_F(ContentViewTest, NewCapabilitiesReachThePanelAndItsPresetRequest) {
   EXPECT_EQ(controls->capabilities().displayName, "Adjusted");
   EXPECT_EQ(controls->cameraPreset(), CameraViewPreset::topDown);
   EXPECT_EQ(controls->cameraPresetRequestID(), requestsBefore + 1);
-  // The scene's view is made with the request pending, so it carries it out at once.
-  ASSERT_EQ(sceneViews.made.size(), 1u);
-  EXPECT_EQ(sceneViews.made[0].cameraPreset, CameraViewPreset::topDown);
-  EXPECT_EQ(sceneViews.made[0].cameraPresetRequestID, requestsBefore + 1);
+  // The scene reaches the view with the request pending, so it carries it out at once.
+  ASSERT_EQ(sceneViews.sceneChanges().size(), 1u);
+  EXPECT_EQ(sceneViews.sceneChanges()[0].cameraPreset, CameraViewPreset::topDown);
+  EXPECT_EQ(sceneViews.sceneChanges()[0].cameraPresetRequestID, requestsBefore + 1);
 
   // A second load with the same default preset leaves the user's choice alone.
   controls->requestCameraPreset(CameraViewPreset::front);

@@ -179,6 +179,27 @@ TEST_F(ModelSceneViewTest, ApplyInputsUpdatesOnlyOnChange) {
   EXPECT_TRUE(view->camera().hasFramedInitialView);  // framed again before that frame
 }
 
+// A window keeps one view from loading to scene: a view made without a scene takes one later as
+// a newly made view would (a pending preset at once, unanimated), and a second scene likewise.
+TEST_F(ModelSceneViewTest, ANewSceneStartsTheViewOver) {
+  auto inputs = test::inputsFor(nullptr);
+  auto view = showView(inputs);
+  EXPECT_FALSE(view->camera().pointOfView->parent());
+  for (int load = 0; load < 2; ++load) {
+    inputs.scene = redBoxScene();
+    inputs.cameraPreset = CameraViewPreset::topDown;
+    inputs.cameraPresetRequestID = 7;  // the same request both times: each scene carries it out
+    ASSERT_TRUE(view->applyInputs(inputs));
+    EXPECT_EQ(view->camera().pointOfView->parent(), inputs.scene->rootNode()) << load;
+    EXPECT_FALSE(inputs.scene->hasActiveAnimations()) << load;
+    EXPECT_NEAR(view->camera().cameraController()->elevation, 1.56079626f, 1e-6f) << load;
+    EXPECT_GT(boxCoverage(view->grabFramebuffer()), 0.05) << load;
+    EXPECT_TRUE(view->camera().hasFramedInitialView) << load;
+    // The user turns the model; the next scene starts from the preset again.
+    view->camera().mouseDragged(40, 25);
+  }
+}
+
 // A view whose every frame takes half a second of animation time, longer than a whole preset
 // move: the frame that starts the move is the only one drawn while it runs.
 class SlowFrameView : public ModelSceneView {
