@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/app_delegate.h"
+#include "app/load_result_queue.h"
 #include "core/viewer/scene_error.h"
 #include "platform/scene/scene.h"
 
@@ -207,6 +208,48 @@ std::vector<SceneViewInputs> FakeSceneViews::sceneChanges() const {
     changes.push_back(inputs);
   }
   return changes;
+}
+
+// --- CountingMainQueue
+
+CountingMainQueue::CountingMainQueue(concurrency::MainQueue* next)
+    : next_(next ? next : &loadResultQueue()) {}
+
+void CountingMainQueue::post(std::function<void()> work) {
+  // Forwarded before it is counted: a test that saw the count may end, and take the next queue
+  // with it, at once.
+  next_->post([counts = counts_, work = std::move(work)] {
+    work();
+    ++counts->ran;
+  });
+  const std::lock_guard lock(counts_->mutex);
+  ++counts_->posted;
+  counts_->changed.notify_all();
+}
+
+int CountingMainQueue::posted() const {
+  const std::lock_guard lock(counts_->mutex);
+  return counts_->posted;
+}
+
+int CountingMainQueue::ran() const {
+  return counts_->ran;
+}
+
+bool CountingMainQueue::waitForPosts(int count) const {
+  std::unique_lock lock(counts_->mutex);
+  return counts_->changed.wait_for(lock, kPatience, [&] { return counts_->posted >= count; });
+}
+
+bool CountingMainQueue::waitForRuns(int count) const {
+  return spinUntil([&] { return ran() >= count; });
+}
+
+CountingMainQueue& newCountingMainQueue(concurrency::MainQueue* next) {
+  static std::mutex mutex;
+  static std::deque<CountingMainQueue> queues;  // a deque keeps the earlier ones in place
+  const std::lock_guard lock(mutex);
+  return queues.emplace_back(next);
 }
 
 // --- event loop

@@ -32,12 +32,15 @@ struct ContentViewTest : ::testing::Test {
   std::shared_ptr<GatedLoader> loader = std::make_shared<GatedLoader>();
   FakeSceneViews sceneViews;
   FakeFileDialogs dialogs;
+  // Every load the window asks for posts its start here at once (and its outcome later).
+  testing::CountingMainQueue* posts = &testing::newCountingMainQueue();
   std::unique_ptr<ContentView> view;
 
   void open(const std::string& path) {
-    view = std::make_unique<ContentView>(
-        Url::fromLocalPath(path),
-        ViewerServices{servicesWith(loader), sceneViews.factory(), &dialogs});
+    ContentLoadServices load = servicesWith(loader);
+    load.mainQueue = posts;
+    view = std::make_unique<ContentView>(Url::fromLocalPath(path),
+                                         ViewerServices{load, sceneViews.factory(), &dialogs});
     view->resize(800, 800);
     view->show();
   }
@@ -114,7 +117,7 @@ TEST_F(ContentViewTest, FailureShowsTheEmptyStateWithTheMessageVerbatim) {
 
 TEST_F(ContentViewTest, AnUnsupportedFileStartsNoLoadButSaysWhy) {
   open("/models/notes.txt");
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 0);  // no load was asked for
   EXPECT_EQ(loader->loadsStarted(), 0u);
   EXPECT_EQ(view->state(), ContentView::State::empty);
   EXPECT_FALSE(view->model().errorMessage());
@@ -197,8 +200,9 @@ TEST_F(ContentViewTest, ColourSwitchRecoloursInPlaceOrReloads) {
   // With a controller the scene is recoloured in place: no load, the model's mode unchanged.
   loader->finish(1, sceneResult());
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::scene; }));
+  const int postsBefore = posts->posted();
   controls->setColorMode(ColorMode::fullColor);
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), postsBefore);  // no load was asked for
   EXPECT_EQ(loader->loadsStarted(), 2u);
   EXPECT_EQ(view->model().currentColorMode(), ColorMode::objectColor);
   EXPECT_EQ(view->state(), ContentView::State::scene);
@@ -211,10 +215,11 @@ TEST_F(ContentViewTest, CallbacksGoInertWhenTheViewLeavesTheScreen) {
   view->hide();
   EXPECT_FALSE(controls->applyColorMode()(ColorMode::objectColor));
   controls->reloadModel()();
-  view.reset();  // and once the window is gone
+  EXPECT_EQ(posts->posted(), 1);  // only the first load's start
+  view.reset();                   // and once the window is gone
   EXPECT_FALSE(controls->applyColorMode()(ColorMode::objectColor));
   controls->reloadModel()();
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 1);
   EXPECT_EQ(loader->loadsStarted(), 1u);
 }
 
@@ -225,7 +230,7 @@ TEST_F(ContentViewTest, ComingBackFromMinimisedIsNoNewAppearance) {
   QShowEvent spontaneous;
   QSpontaneKeyEvent::setSpontaneous(&spontaneous);
   QCoreApplication::instance()->notify(view.get(), &spontaneous);
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 1);  // only the first load's start
   EXPECT_EQ(loader->loadsStarted(), 1u);
 }
 
