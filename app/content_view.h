@@ -5,7 +5,9 @@
 // loaded scene (control strip above the scene view, the information panel floating at the
 // scene's top-right corner while the column is at least 400 wide, the mouse help below), the
 // folder-access prompt, or the empty placeholder; a failure's text stands in a red banner
-// beneath.
+// beneath. It makes its one scene view with its pages, before the window is first shown, so the
+// window's native surface is made once with GL in it: each scene (or none, while loading)
+// reaches that view as an update, and a new scene starts the view over.
 
 #include <QWidget>
 #include <array>
@@ -13,10 +15,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/content_model.h"
 #include "core/viewer/model_colors.h"
 #include "platform/observation/observation_registrar.h"
 #include "platform/url/url.h"
+#include "ui/content_model.h"
+#include "ui/scene_view_binding.h"
 #include "ui/scene_view_embedding.h"
 
 class QLabel;
@@ -24,28 +27,17 @@ class QPushButton;
 class QStackedLayout;
 
 namespace vf {
+class BusyIndicator;
 class ControlsView;
 class ControlsViewModel;
+class ErrorBanner;
+class InfoPanel;
+class SceneArea;
 }  // namespace vf
 
 namespace vf::app {
 
-class BusyIndicator;
-class ErrorBanner;
 class FileDialogs;
-class InfoPanel;
-class SceneArea;
-
-// How a window makes and updates its scene view: the OpenGL view in the application, a plain
-// stand-in where tests run without a GPU. A window makes its one view with its content, before
-// it is first shown, so its native window and GL surface are made once: each scene (or none,
-// while loading) reaches the view as an update, and a new scene starts the view over.
-struct SceneViewFactory {
-  std::function<QWidget*(const SceneViewInputs& inputs)> make;
-  std::function<void(QWidget* view, const SceneViewInputs& inputs)> update;
-
-  static SceneViewFactory openGL();
-};
 
 // What a window needs from the application.
 struct ViewerServices {
