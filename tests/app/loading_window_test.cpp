@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "app/content_view.h"
-#include "app/content_widgets.h"
 #include "app/viewer_window.h"
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 #include "platform/scene/primitives.h"
 #include "platform/scene/scene.h"
 #include "tests/app/app_test_support.h"
+#include "ui/content_widgets.h"
 #include "ui/controls_view_model.h"
 #include "ui/model_scene_view.h"
 
