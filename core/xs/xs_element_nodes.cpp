@@ -22,6 +22,8 @@ constexpr float kCanvasPi = 3.14159250f;
 constexpr double kPointsToMillimetres = 25.4 / 72.0;
 constexpr int kEllipseSegments = 64;
 constexpr double kPlaceholderAlpha = 0.4;
+// How far bitmaps lie above the plate.
+constexpr float kBitmapHeight = 0.05f;
 
 // The system's control accent colour: flat elements without a layer tag.
 constexpr Color kControlAccentColor{0.0, 122.0 / 255.0, 1.0, 1.0};
@@ -122,8 +124,16 @@ std::shared_ptr<scene::Node> XSSceneBuilder::makeBitmapNode(
   if (read.outcome == XSResourceRead::Outcome::bytes)
     picture = image::decodeImage(read.bytes, imageLimits);
   if (!picture) {
-    return makePlateFillNode(boxOutline(bitmap.x, bitmap.y, bitmap.width, bitmap.height),
-                             translucent(color));
+    auto placeholder = makePlateFillNode(
+        boxOutline(bitmap.x, bitmap.y, bitmap.width, bitmap.height), translucent(color));
+    // Not "plateFillNode", the name it is made with: the scene view repaints nodes of that name
+    // in the plate colour, which would hide it. Lifted like a shown picture, so that it does
+    // not fight the plate's fill either.
+    if (placeholder) {
+      placeholder->setName("bitmapPlaceholder");
+      placeholder->setPosition({0, 0, kBitmapHeight});
+    }
+    return placeholder;
   }
 
   auto material = scene::Material::make();
@@ -136,7 +146,7 @@ std::shared_ptr<scene::Node> XSSceneBuilder::makeBitmapNode(
   planeNode->setPosition(
       {static_cast<float>(bitmap.width / 2), static_cast<float>(-bitmap.height / 2), 0.0f});
 
-  auto container = placedContainer(bitmap.offsetX, bitmap.offsetY, 0.05f, bitmap.angle);
+  auto container = placedContainer(bitmap.offsetX, bitmap.offsetY, kBitmapHeight, bitmap.angle);
   container->addChildNode(std::move(planeNode));
   return container;
 }

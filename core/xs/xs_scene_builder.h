@@ -83,8 +83,9 @@ struct XSSceneBuilder {
   static std::shared_ptr<scene::Node> makePathNode(const XSDisplayPath& path, XSPackage& archive,
                                                    const Color& color);
   // The image on a plane within a container at (offsetX, -offsetY, 0.05) rotated by -angle;
-  // the translucent "plateFillNode" of its box when the member is absent, over its cap or no
-  // picture. Throws zip::ZipError when the member cannot be read.
+  // its box filled at alpha 0.4, "bitmapPlaceholder", 0.05 above the plate, when the member is
+  // absent, over its cap or no picture within the limits. Throws zip::ZipError when the member
+  // cannot be read.
   static std::shared_ptr<scene::Node> makeBitmapNode(const XSDisplayBitmap& bitmap,
                                                      XSPackage& archive, const Color& color,
                                                      const image::DecodeLimits& imageLimits = {});

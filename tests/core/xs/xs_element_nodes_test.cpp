@@ -122,7 +122,9 @@ TEST(XSElementNodesTest, ABitmapWithoutAPictureIsItsTranslucentBox) {
     const auto node =
         XSSceneBuilder::makeBitmapNode(bitmap, package, kRed, image::DecodeLimits{256, 65536});
     ASSERT_NE(node, nullptr) << row.name;
-    EXPECT_EQ(node->name(), "plateFillNode") << row.name;
+    // Not named like the plate's fill, which the scene view repaints in the plate colour.
+    EXPECT_EQ(node->name(), "bitmapPlaceholder") << row.name;
+    EXPECT_EQ(node->position(), scene::Vec3(0, 0, 0.05f)) << row.name;  // above the plate
     EXPECT_EQ(vertices(*node), box) << row.name;
     EXPECT_EQ(node->geometry()->materials[0]->diffuse.color()->alpha, 0.4) << row.name;
   }
@@ -130,7 +132,7 @@ TEST(XSElementNodesTest, ABitmapWithoutAPictureIsItsTranslucentBox) {
   XSPackageLimits limits;
   limits.maxBitmapBytes = 8;
   XSPackage capped = XSPackageWriter().member("i.png", pngBytes(2, 2)).open(limits);
-  EXPECT_EQ(XSSceneBuilder::makeBitmapNode(bitmap, capped, kRed)->name(), "plateFillNode");
+  EXPECT_EQ(XSSceneBuilder::makeBitmapNode(bitmap, capped, kRed)->name(), "bitmapPlaceholder");
 }
 
 TEST(XSElementNodesTest, CirclesBoxesAndLines) {
