@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang clang-format
+  # repository checks (scripts/check-layers.py)
+  python3
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # scene graph, renderer, offscreen EGL (Mesa llvmpipe works with no GPU and no X server)
@@ -23,8 +25,10 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev
   # running GUI tests headless and validating desktop files
   xvfb xauth xfonts-base desktop-file-utils shared-mime-info libglib2.0-bin
+  # the thumbnailer test: GNOME's own thumbnail factory, which runs thumbnailers in bubblewrap
+  bubblewrap gir1.2-gnomedesktop-3.0 python3-gi
   # benchmark peers (benchmarks only; never linked into the deliverables)
-  libassimp-dev lib3mf-dev libdxflib-dev
+  libassimp-dev lib3mf-dev libdxflib-dev f3d
 )
 
 missing=()

@@ -6,27 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/text/unicode.h"
+
 namespace vf {
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // md4c hands entities over verbatim ("&amp;", "&#233;", "&#xE9;"). Numeric ones and the
 // common named ones are decoded; any other stays as written.
@@ -38,7 +21,9 @@ std::string decodeEntity(std::string_view entity) {
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
     std::string out;
-    appendUtf8(out, ec == std::errc() && end == digits.data() + digits.size() ? cp : 0xFFFD);
+    // A reference to NUL shows the replacement character, as in HTML.
+    const bool read = ec == std::errc() && end == digits.data() + digits.size() && cp != 0;
+    vf::text::appendUtf8(out, read ? cp : 0xFFFD);
     return out;
   }
   struct Named {
@@ -52,7 +37,7 @@ std::string decodeEntity(std::string_view entity) {
   for (const auto& named : kNamed) {
     if (entity == named.name) {
       std::string out;
-      appendUtf8(out, named.cp);
+      vf::text::appendUtf8(out, named.cp);
       return out;
     }
   }
@@ -163,6 +148,10 @@ std::string StyledText::plainText() const {
   return text;
 }
 
+namespace {
+constexpr std::size_t kTerminatorBytes = 8;
+}  // namespace
+
 StyledText asMarkdown(std::string_view text) {
   const auto plain = [&] { return StyledText{{StyledRun{std::string(text)}}}; };
   if (text.size() > std::numeric_limits<MD_SIZE>::max()) return plain();
@@ -175,7 +164,13 @@ StyledText asMarkdown(std::string_view text) {
   parser.leave_span = leaveSpan;
   parser.text = onText;
   Builder builder;
-  if (md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, &builder) != 0)
+  // md4c looks a few bytes past the end of its input for some texts; a copy ending in NULs
+  // keeps those looks inside memory we own, whatever slice of a buffer the caller passed.
+  std::string terminated;
+  terminated.reserve(text.size() + kTerminatorBytes);
+  terminated.append(text);
+  terminated.append(kTerminatorBytes, '\0');
+  if (md_parse(terminated.data(), static_cast<MD_SIZE>(text.size()), &parser, &builder) != 0)
     return plain();
   return std::move(builder.result);
 }

@@ -4,8 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "core/viewer/detail/polygon_triangulation.h"
 #include "core/viewer/scene_helpers.h"
+#include "platform/glyphs/polygon_triangulation.h"
 #include "platform/glyphs/text.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/material.h"
@@ -49,7 +49,8 @@ std::shared_ptr<scene::Node> makePlateLineNode(std::span<const scene::Vec3> vert
 std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon,
                                                const Color& color) {
   if (polygon.size() < 3) return nullptr;
-  const auto indices = detail::triangulatePolygon(polygon);
+  std::vector<std::uint32_t> indices;
+  glyphs::triangulatePolygon(polygon, indices);
 
   auto material = scene::Material::make();
   material->lightingModel = scene::LightingModel::constant;

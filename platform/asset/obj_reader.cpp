@@ -5,7 +5,7 @@
 // meshes. The streaming interface is used rather than ObjReader because ObjReader copies the
 // text twice, rejects a whole file for one face with index 0, and ear-clips polygons in
 // quadratic time (a single face of a few hundred thousand corners takes minutes); here polygons
-// are triangulated by triangulatePolygon. Material libraries are never opened.
+// are triangulated by glyphs::triangulatePolygon. Material libraries are never opened.
 #include "platform/asset/obj_reader.h"
 
 #include <algorithm>
@@ -20,9 +20,9 @@
 #include <glm/vec3.hpp>
 
 #include "platform/asset/detail/obj_statements.h"
-#include "platform/asset/detail/polygon_triangulation.h"
 #include "platform/concurrency/background_pool.h"
 #include "platform/concurrency/zeroed_bytes.h"
+#include "platform/glyphs/polygon_triangulation.h"
 
 namespace vf::asset {
 
@@ -177,7 +177,7 @@ class OBJBuilder {
 
   std::vector<glm::vec3> polygonPositions_;
   std::vector<std::uint32_t> triangulated_;
-  detail::EarClippingBudget budget_;
+  glyphs::TriangulationBudget budget_;
 
   std::size_t outOfRangeFaces_ = 0;
   std::size_t nonFiniteFaces_ = 0;
@@ -311,7 +311,7 @@ void OBJBuilder::addFace(const Corner* corners, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i)
     polygonPositions_.push_back(positions_[static_cast<std::size_t>(corners[i].v)]);
   triangulated_.clear();
-  detail::triangulatePolygon(polygonPositions_, budget_, triangulated_);
+  glyphs::triangulatePolygon(polygonPositions_, budget_, triangulated_);
   if (triangulated_.empty()) return;
   const std::uint32_t slot = materialSlot();
   for (std::size_t i = 0; i < triangulated_.size(); i += 3) {

@@ -1,7 +1,9 @@
 #include "platform/text/unicode.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <limits>
@@ -11,83 +13,68 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct Decoded {
-  char32_t codePoint;
-  std::size_t length;
-  bool wellFormed;
-};
-
-// One step of a strict UTF-8 decoder. An ill-formed sequence is consumed up to its maximal
-// valid prefix, so that decoders agree on how many replacement characters a string shows.
-Decoded decodeAt(std::string_view text, std::size_t position) {
-  const auto lead = static_cast<unsigned char>(text[position]);
-  if (lead < 0x80) return {lead, 1, true};
-  int continuations = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuations = 1;
-    codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuations = 2;
-    codePoint = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuations = 3;
-    codePoint = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-  } else {
-    return {kReplacement, 1, false};
-  }
-  std::size_t length = 1;
-  for (int i = 0; i < continuations; ++i) {
-    if (position + length >= text.size()) return {kReplacement, length, false};
-    const auto byte = static_cast<unsigned char>(text[position + length]);
-    if (byte < low || byte > high) return {kReplacement, length, false};
-    codePoint = (codePoint << 6) | (byte & 0x3Fu);
-    low = 0x80;
-    high = 0xBF;
-    ++length;
-  }
-  return {codePoint, length, true};
+const std::uint8_t* bytesOf(std::string_view text) {
+  return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-// The byte length of the White_Space code point that ends right before `end`, or 0.
-std::size_t whitespaceLengthBefore(std::string_view text, std::size_t end) {
-  for (std::size_t length = 1; length <= 3 && length <= end; ++length) {
-    const Decoded decoded = decodeAt(text, end - length);
-    if (decoded.wellFormed && decoded.length == length) {
-      return isUnicodeWhitespace(decoded.codePoint) ? length : 0;
-    }
+// One step of ICU's strict decoder: an ill-formed sequence is consumed up to its maximal valid
+// prefix (as Unicode recommends), and gives a negative code point.
+UChar32 nextCodePoint(std::string_view text, std::size_t& position) {
+  UChar32 codePoint = 0;
+  U8_NEXT(bytesOf(text), position, text.size(), codePoint);
+  return codePoint;
+}
+
+// The code point that ends right before `end` (and starts at or after `begin`), stepping `end`
+// back over it; negative when the bytes there are no well-formed sequence. A sequence is at
+// most four bytes: the candidates are tried from the shortest.
+UChar32 previousCodePoint(std::string_view text, std::size_t begin, std::size_t& end) {
+  for (std::size_t length = 1; length <= U8_MAX_LENGTH && length <= end - begin; ++length) {
+    std::size_t position = end - length;
+    if (U8_IS_TRAIL(static_cast<std::uint8_t>(text[position]))) continue;
+    const UChar32 codePoint = nextCodePoint(text, position);
+    if (codePoint < 0 || position != end) return -1;
+    end -= length;
+    return codePoint;
   }
-  return 0;
+  return -1;
+}
+
+template <typename Predicate>
+std::string_view trimCodePoints(std::string_view text, Predicate&& isTrimmed) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    const UChar32 codePoint = nextCodePoint(text, next);
+    if (codePoint < 0 || !isTrimmed(static_cast<char32_t>(codePoint))) break;
+    begin = next;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t previous = end;
+    const UChar32 codePoint = previousCodePoint(text, begin, previous);
+    if (codePoint < 0 || !isTrimmed(static_cast<char32_t>(codePoint))) break;
+    end = previous;
+  }
+  return text.substr(begin, end - begin);
 }
 
 }  // namespace
 
-bool isUnicodeWhitespace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+bool isUnicodeWhitespace(char32_t codePoint) {
+  return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
+}
+
+bool isSpaceSeparatorOrTab(char32_t codePoint) {
+  return codePoint == U'\t' || u_charType(static_cast<UChar32>(codePoint)) == U_SPACE_SEPARATOR;
 }
 
 std::string_view trimWhitespaceAndNewlines(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const Decoded decoded = decodeAt(text, begin);
-    if (!decoded.wellFormed || !isUnicodeWhitespace(decoded.codePoint)) break;
-    begin += decoded.length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    const std::size_t length = whitespaceLengthBefore(text, end);
-    if (length == 0) break;
-    end -= length;
-  }
-  return text.substr(begin, end - begin);
+  return trimCodePoints(text, isUnicodeWhitespace);
+}
+
+std::string_view trimSpaceSeparatorsAndTabs(std::string_view text) {
+  return trimCodePoints(text, isSpaceSeparatorOrTab);
 }
 
 std::string toLowerASCII(std::string_view text) {
@@ -101,7 +88,7 @@ std::string toLowerASCII(std::string_view text) {
 std::size_t utf8CodePointCount(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t position = 0; position < text.size(); ++count) {
-    position += decodeAt(text, position).length;
+    nextCodePoint(text, position);
   }
   return count;
 }
@@ -125,37 +112,23 @@ bool isValidUtf8(std::string_view bytes) {
       ++position;
       continue;
     }
-    const Decoded decoded = decodeAt(bytes, position);
-    if (!decoded.wellFormed) return false;
-    position += decoded.length;
+    if (nextCodePoint(bytes, position) < 0) return false;
   }
   return true;
 }
 
 char32_t decodeUtf8(std::string_view text, std::size_t& position) {
   if (position >= text.size()) return kReplacement;
-  const Decoded decoded = decodeAt(text, position);
-  position += decoded.length;
-  return decoded.codePoint;
+  const UChar32 codePoint = nextCodePoint(text, position);
+  return codePoint < 0 ? kReplacement : static_cast<char32_t>(codePoint);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+void appendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint > 0x10FFFF || U_IS_SURROGATE(codePoint)) codePoint = kReplacement;
+  std::uint8_t bytes[U8_MAX_LENGTH];
+  std::size_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, codePoint);
+  out.append(reinterpret_cast<const char*>(bytes), length);
 }
 
 std::string uppercased(std::string_view text) {

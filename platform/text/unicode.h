@@ -1,6 +1,7 @@
 #pragma once
-// Small UTF-8 and Latin-1 helpers for reading text from files. Invalid UTF-8 is never an error
-// here: each ill-formed sequence counts as one replacement character, as decoders show it.
+// Small UTF-8 and Latin-1 helpers for reading text from files, on ICU's decoder and character
+// properties. Invalid UTF-8 is never an error here: each ill-formed sequence (its maximal valid
+// prefix, at least one byte) counts as one replacement character, as decoders show it.
 
 #include <cstddef>
 #include <string>
@@ -14,6 +15,13 @@ bool isUnicodeWhitespace(char32_t codePoint);
 
 // The text without leading and trailing White_Space code points (UTF-8 aware).
 std::string_view trimWhitespaceAndNewlines(std::string_view text);
+
+// True for the tab and the space separators (general category Zs: the space, U+00A0, U+1680,
+// U+2000–U+200A, U+202F, U+205F, U+3000); line ends are not among them.
+bool isSpaceSeparatorOrTab(char32_t codePoint);
+
+// The text without leading and trailing tabs and space separators (UTF-8 aware).
+std::string_view trimSpaceSeparatorsAndTabs(std::string_view text);
 
 // The text with 'A'–'Z' lower-cased; every other byte unchanged.
 std::string toLowerASCII(std::string_view text);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/text/unicode.h"
+
 namespace vf::update {
 
 namespace {
@@ -46,25 +48,6 @@ bool looksLikeMarkup(std::string_view text) {
   return false;
 }
 
-void appendUtf8(std::string& out, std::uint32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Decodes the reference at `text[0] == '&'`; answers how many bytes it used, 0 when it is
 // not one (the ampersand is then kept as text).
 std::size_t decodeReference(std::string_view text, std::string& out) {
@@ -77,10 +60,12 @@ std::size_t decodeReference(std::string_view text, std::string& out) {
     std::uint32_t code = 0;
     auto [last, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-    if (digits.empty() || error != std::errc() || last != digits.data() + digits.size()) {
+    // A reference to NUL shows the replacement character, as in HTML.
+    if (digits.empty() || error != std::errc() || last != digits.data() + digits.size() ||
+        code == 0) {
       code = 0xFFFD;
     }
-    appendUtf8(out, code);
+    vf::text::appendUtf8(out, code);
     return end + 1;
   }
   static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 12> named{{
@@ -99,7 +84,7 @@ std::size_t decodeReference(std::string_view text, std::string& out) {
   }};
   for (const auto& [name, code] : named) {
     if (body == name) {
-      appendUtf8(out, code);
+      vf::text::appendUtf8(out, code);
       return end + 1;
     }
   }

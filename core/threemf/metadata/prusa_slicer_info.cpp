@@ -1,5 +1,6 @@
 #include "core/threemf/metadata/prusa_slicer_info.h"
 
+#include <set>
 #include <vector>
 
 #include "core/threemf/metadata/bambu_slicer_info.h"
@@ -43,25 +44,6 @@ void forEachLine(std::string_view text, LineHandler&& lineHandler) {
   lineHandler(text.substr(lineStart));
 }
 
-// Space separators (Unicode category Zs) and the tab: what the list pieces are trimmed of.
-bool isSpaceOrTab(char32_t c) {
-  return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  std::size_t first = text.size();
-  std::size_t end = 0;
-  for (std::size_t position = 0; position < text.size();) {
-    const std::size_t start = position;
-    if (!isSpaceOrTab(text::decodeUtf8(text, position))) {
-      first = std::min(first, start);
-      end = position;
-    }
-  }
-  return first < end ? text.substr(first, end - first) : std::string_view();
-}
-
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   while (true) {
@@ -79,27 +61,31 @@ std::vector<std::string> listValue(const std::map<std::string, std::string>& val
   const auto found = values.find(key);
   if (found == values.end()) return pieces;
   for (const auto piece : split(found->second, ';')) {
-    if (const auto trimmed = trimSpacesAndTabs(piece); !trimmed.empty()) {
+    if (const auto trimmed = text::trimSpaceSeparatorsAndTabs(piece); !trimmed.empty()) {
       pieces.emplace_back(trimmed);
     }
   }
   return pieces;
 }
 
-// Receives the events of "/Metadata/Slic3r_PE_model.config": every object id in order and the
-// extruder of each object (per-volume settings are not read).
+// Receives the events of "/Metadata/Slic3r_PE_model.config": every object id in order, the
+// extruder of each object (per-volume settings are not read) and the objects read to their end
+// without an extruder entry.
 class ObjectExtruderParser final : public XmlEventHandler {
  public:
   std::vector<std::int64_t> allObjectIDs;
   std::map<std::int64_t, std::int64_t> objectExtruderByID;
+  std::set<std::int64_t> objectIDsWithoutExtruder;
 
   void startElement(std::string_view name, const XmlAttributes& attributes) override {
     if (name == "object") {
       const auto id = attributes.find("id");
       currentObjectID_ = id ? detail::parseMetadataInteger(*id) : std::nullopt;
+      currentObjectHasExtruder_ = false;
       if (currentObjectID_) allObjectIDs.push_back(*currentObjectID_);
     } else if (name == "metadata" && currentObjectID_) {
       if (attributes.find("type") != "object" || attributes.find("key") != "extruder") return;
+      currentObjectHasExtruder_ = true;
       const auto value = attributes.find("value");
       if (const auto extruder = value ? detail::parseMetadataInteger(*value) : std::nullopt) {
         objectExtruderByID[*currentObjectID_] = *extruder;
@@ -108,11 +94,16 @@ class ObjectExtruderParser final : public XmlEventHandler {
   }
 
   void endElement(std::string_view name) override {
-    if (name == "object") currentObjectID_.reset();
+    if (name != "object") return;
+    if (currentObjectID_ && !currentObjectHasExtruder_) {
+      objectIDsWithoutExtruder.insert(*currentObjectID_);
+    }
+    currentObjectID_.reset();
   }
 
  private:
   std::optional<std::int64_t> currentObjectID_;
+  bool currentObjectHasExtruder_ = false;
 };
 
 }  // namespace
@@ -180,6 +171,16 @@ PrusaObjectColors prusaObjectColors(std::string_view config, std::string_view mo
   for (const auto& [objectID, extruder] : objects.objectExtruderByID) {
     if (const auto color = detail::colorOfExtruder(colors, extruder)) {
       result.colorByObjectID[objectID] = *color;
+    }
+  }
+  // PrusaSlicer prints an object that names no extruder with the first one (a single-extruder
+  // project names none at all). An object cut off by an XML error is left uncoloured: its
+  // entry may have been in the part that is missing.
+  if (const auto first = detail::colorOfExtruder(colors, 1)) {
+    for (const auto objectID : objects.objectIDsWithoutExtruder) {
+      if (!objects.objectExtruderByID.contains(objectID)) {
+        result.colorByObjectID.try_emplace(objectID, *first);
+      }
     }
   }
   result.objectIDs = std::move(objects.allObjectIDs);

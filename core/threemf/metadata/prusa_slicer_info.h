@@ -34,7 +34,9 @@ struct PrusaObjectColors {
 };
 
 // The object colours from the bytes of both members: each object's extruder picks its colour
-// from the config's filament colours. Objects read before an XML error keep their extruders.
+// from the config's filament colours, and an object read to its end without an extruder entry
+// takes the first one's (PrusaSlicer prints it with extruder 1). Objects read before an XML
+// error keep their extruders.
 PrusaObjectColors prusaObjectColors(std::string_view config, std::string_view modelConfig);
 
 // The object colours of a PrusaSlicer package; none when the bytes are no ZIP archive or

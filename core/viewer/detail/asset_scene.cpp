@@ -72,14 +72,22 @@ struct PositionRange {
   float max[3] = {-INFINITY, -INFINITY, -INFINITY};
 
   void include(const std::byte* start, std::size_t stride, std::size_t count) {
+    // Branch-free, so the compiler turns the loop into selects: v - v is 0 exactly for a
+    // finite v (infinities and NaNs give NaN).
+    float low[3] = {min[0], min[1], min[2]};
+    float high[3] = {max[0], max[1], max[2]};
     for (std::size_t i = 0; i < count; ++i, start += stride) {
       float v[3];
       std::memcpy(v, start, sizeof v);
-      if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
+      const bool finite = (v[0] - v[0]) + (v[1] - v[1]) + (v[2] - v[2]) == 0.0f;
       for (int k = 0; k < 3; ++k) {
-        min[k] = v[k] < min[k] ? v[k] : min[k];
-        max[k] = max[k] < v[k] ? v[k] : max[k];
+        low[k] = finite & (v[k] < low[k]) ? v[k] : low[k];
+        high[k] = finite & (high[k] < v[k]) ? v[k] : high[k];
       }
+    }
+    for (int k = 0; k < 3; ++k) {
+      min[k] = low[k];
+      max[k] = high[k];
     }
   }
 };

@@ -2,39 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/text/unicode.h"
+
 namespace vf::glyphs::detail {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Length of the valid sequence starting at text[i], or 0.
-std::size_t sequenceAt(std::string_view text, std::size_t i, char32_t& out) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
-  }
-  std::size_t length;
-  char32_t value, minimum;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, value = b0 & 0x1F, minimum = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, value = b0 & 0x0F, minimum = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, value = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  out = value;
-  return length;
-}
 
 bool isLineBreak(char32_t c) {
   return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029;
@@ -83,11 +54,8 @@ Line layOutLine(const std::u32string& text, const Font& font, const FontFace* fa
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    const std::size_t length = sequenceAt(text, i, c);
-    out.push_back(length == 0 ? kReplacement : c);
-    i += length == 0 ? 1 : length;
+  for (std::size_t position = 0; position < text.size();) {
+    out.push_back(vf::text::decodeUtf8(text, position));
   }
   return out;
 }

@@ -12,7 +12,7 @@
 
 namespace vf::glyphs::detail {
 
-// Code points of UTF-8 text; each byte that starts no valid sequence gives U+FFFD.
+// Code points of UTF-8 text; each ill-formed sequence (its maximal valid prefix) gives U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 
 // The text's lines: line breaks removed, tabs made spaces, other controls dropped, and at

@@ -10,6 +10,7 @@
 #include "core/viewer/format_not_built_error.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
+#include "core/xcs/xcs_thumbnail_provider.h"
 #include "tests/core/viewer/mesh_fixtures.h"
 
 namespace vf {
@@ -66,6 +67,20 @@ TEST(SceneBuilderTest, FormatErrorsPassThroughUnchanged) {
   }
 }
 
+TEST(SceneBuilderTest, OpensXCSProjects) {
+  testing::TempFolder folder;
+  const auto url =
+      folder.write("Project.XCS",
+                   R"({"canvasId":"c","canvas":[],"extId":"F1","extName":"xTool F1","version":"1",)"
+                   R"("device":{"id":"d","data":{"dataType":"Map","value":[]}}})");
+  ::testing::internal::CaptureStdout();
+  const auto result = SceneBuilder::loadSceneNow(url, ColorMode::fullColor, modelColors(url));
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(result.fileInfo.has_value());
+  EXPECT_EQ(result.fileInfo->infoCase(), ModelFileInfo::Case::xcs);
+  EXPECT_EQ(result.fileInfo->asXCS()->machineName, "xTool F1");
+}
+
 TEST(ThumbnailProvidersTest, LookupByExtension) {
   const auto* stl = thumbnailProviderFor("stl");
   ASSERT_NE(stl, nullptr);
@@ -75,6 +90,7 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   EXPECT_NE(dynamic_cast<const PackageThumbnailExtractor*>(thumbnailProviderFor("3mf")), nullptr);
   EXPECT_NE(dynamic_cast<const ASCThumbnailProvider*>(thumbnailProviderFor("asc")), nullptr);
   EXPECT_NE(dynamic_cast<const PLYThumbnailProvider*>(thumbnailProviderFor("ply")), nullptr);
+  EXPECT_NE(dynamic_cast<const XCSThumbnailProvider*>(thumbnailProviderFor("xcs")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
   EXPECT_EQ(thumbnailProviderFor(""), nullptr);
   EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first

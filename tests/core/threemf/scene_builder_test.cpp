@@ -261,6 +261,9 @@ TEST(ThreeMFSceneBuilder, PrusaSlicerProjectHasObjectColoursAndASummaryButNoPlat
   EXPECT_EQ(firstDiffuse(*entries.at(0).fullColorGeometry),
             Color::rgb(0xDB / 255.0, 0x51 / 255.0, 0x82 / 255.0))
       << "object 1 prints with extruder 2";
+  EXPECT_EQ(firstDiffuse(*entries.at(1).fullColorGeometry),
+            Color::rgb(0xFF / 255.0, 0x80 / 255.0, 0))
+      << "object 2 names no extruder and prints with extruder 1";
   const ThreeMFFileInfo& info = *full.result->fileInfo->asThreeMF();
   EXPECT_EQ(info.printerName, "MK4S");
   EXPECT_EQ(info.layerHeight, 0.2);

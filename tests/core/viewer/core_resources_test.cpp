@@ -6,26 +6,14 @@
 #include <fstream>
 
 #include "core/resources/camera_face_pictures.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf {
 namespace {
 
+using testing::TempFolder;
+
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder()
-      : path_(fs::temp_directory_path() /
-              ("vf-resources-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
 
 TEST(CoreResourcesTest, BundleFoundInTheFirstCandidateThatHasIt) {
   TempFolder a, b, c;

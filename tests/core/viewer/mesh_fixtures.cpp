@@ -25,24 +25,6 @@ std::string numberText(float value) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("vf-viewer-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-Url TempFolder::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream(path_ / name, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return Url::fromLocalPath(path_ / name);
-}
-
 std::string binarySTL(const std::vector<Triangle>& triangles, std::string_view header,
                       std::optional<std::uint32_t> declaredCount,
                       std::optional<std::size_t> keepTriangles) {

@@ -13,25 +13,11 @@
 #include <glm/vec3.hpp>
 
 #include "platform/url/url.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::testing {
 
 using Triangle = std::array<glm::vec3, 3>;
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Writes the bytes to a file of that name in the folder and answers its file URL.
-  Url write(const std::string& name, std::string_view bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 // A binary STL: an 80-byte header (the text, padded with spaces), the declared triangle count
 // (the real one unless given) and 50 bytes per triangle, of which `keepTriangles` are written.

@@ -155,19 +155,20 @@ TEST(SceneHelpersTest, PlateFillTriangulation) {
     std::vector<std::uint32_t> indices;  // empty: only checked for count and coverage
   };
   const Case cases[] = {
-      {"rectangle: a fan from the first corner",
+      // A convex quad is split along its shorter diagonal, 1-3 when both are equal.
+      {"rectangle: split along a diagonal",
        {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}},
-       {0, 1, 2, 0, 2, 3}},
+       {0, 1, 3, 1, 2, 3}},
       {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}},
       {"clockwise square is convex too",
        {{0, 0, 0}, {0, 3, 0}, {4, 3, 0}, {4, 0, 0}},
-       {0, 1, 2, 0, 2, 3}},
+       {0, 1, 3, 1, 2, 3}},
       {"collinear point on an edge keeps the fan",
        {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}},
        {0, 1, 2, 0, 2, 3, 0, 3, 4}},
       {"vertical plate in the XZ plane",
        {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}},
-       {0, 1, 2, 0, 2, 3}},
+       {0, 1, 3, 1, 2, 3}},
   };
   for (const auto& c : cases) {
     const auto node = makePlateFillNode(c.polygon, Color::grey(0.5));

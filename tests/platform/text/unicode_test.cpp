@@ -35,6 +35,29 @@ TEST(TrimWhitespaceAndNewlines, UnicodeWhiteSpaceAtBothEnds) {
   }
 }
 
+TEST(TrimSpaceSeparatorsAndTabs, SpaceSeparatorsAndTabsButNoLineEnds) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\t #FF8000 \t", "#FF8000", "spaces and tabs"},
+      {"\u00A0\u1680x\u2000\u200A\u202F\u205F\u3000", "x", "every space separator"},
+      {"\nx\r", "\nx\r", "line ends are no space separators"},
+      {"\u2028x\u0085", "\u2028x\u0085", "nor are LS and NEL"},
+      {"\u200Bx", "\u200Bx", "zero-width space is format, not a separator"},
+      {" \u3000 ", "", "only blanks"},
+      {"\xE3\x80 ", "\xE3\x80", "a cut U+3000 is not a blank"},
+      {" \xF0\x9F\x98\x80 ", "\xF0\x9F\x98\x80", "a four-byte character stays whole"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trimSpaceSeparatorsAndTabs(c.text), c.expected) << c.why;
+  }
+  EXPECT_TRUE(isSpaceSeparatorOrTab(U'\t'));
+  EXPECT_FALSE(isSpaceSeparatorOrTab(U'\n'));
+}
+
 TEST(Utf8, CodePointCountAndValidity) {
   struct Case {
     std::string_view bytes;

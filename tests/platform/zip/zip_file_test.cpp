@@ -10,24 +10,13 @@
 #include <fstream>
 
 #include "platform/zip/zip_archive.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::zip {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vf-zip-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder() { fs::remove_all(path_); }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+using TemporaryFolder = vf::testing::TempFolder;
 
 // Writes an archive with libzip: one stored and one deflated member.
 void writeWithLibzip(const fs::path& path, const std::string& stored, const std::string& deflated) {

@@ -11,33 +11,8 @@
 namespace vf::dxf {
 namespace {
 
-bool isSpaceOrTab(char32_t c) {
-  return c == U'\t' || c == U' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The start of the code point that ends at `end` (UTF-8 continuation bytes skipped back).
-std::size_t lastCodePointStart(std::string_view text, std::size_t end) {
-  std::size_t start = end - 1;
-  for (int back = 0; back < 3 && start > 0; ++back) {
-    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) break;
-    --start;
-  }
-  return start;
-}
-
-char32_t codePointAt(std::string_view text, std::size_t position, std::size_t& next) {
-  const auto byte = static_cast<unsigned char>(text[position]);
-  if (byte < 0x80) {
-    next = position + 1;
-    return byte;
-  }
-  next = position;
-  return text::decodeUtf8(text, next);
-}
-
 std::int32_t codeOfLine(std::string_view line) {
-  const auto code = decimalInteger(trimSpacesAndTabs(line));
+  const auto code = decimalInteger(text::trimSpaceSeparatorsAndTabs(line));
   if (!code) throw DXFParseError(DXFParseError::Case::malformedCodePair);
   if (*code < std::numeric_limits<std::int32_t>::min() ||
       *code > std::numeric_limits<std::int32_t>::max()) {
@@ -158,25 +133,6 @@ std::optional<DXFGroup> GroupReader::next() {
   return DXFGroup{value.start, static_cast<std::uint32_t>(value.size), number};
 }
 
-std::string_view trimSpacesAndTabs(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size()) {
-    std::size_t next = 0;
-    if (!isSpaceOrTab(codePointAt(text, first, next))) break;
-    first = next;
-  }
-  std::size_t last = text.size();
-  while (last > first) {
-    const std::size_t start = lastCodePointStart(text, last);
-    if (start < first) break;
-    std::size_t next = 0;
-    const char32_t c = codePointAt(text, start, next);
-    if (next != last || !isSpaceOrTab(c)) break;
-    last = start;
-  }
-  return text.substr(first, last - first);
-}
-
 std::optional<std::int64_t> decimalInteger(std::string_view text) {
   return text::parseInt64(text, {.allowLeadingPlus = true, .base = 10});
 }
@@ -233,7 +189,7 @@ std::vector<double> realValues(std::int32_t code, GroupRun groups) {
 std::optional<std::int64_t> integerValue(std::int32_t code, GroupRun groups) {
   const auto value = groupValue(code, groups);
   if (!value) return std::nullopt;
-  const auto trimmed = trimSpacesAndTabs(*value);
+  const auto trimmed = text::trimSpaceSeparatorsAndTabs(*value);
   if (trimmed.empty()) return std::nullopt;
   return decimalInteger(trimmed);
 }

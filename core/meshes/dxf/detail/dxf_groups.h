@@ -48,9 +48,6 @@ class GroupReader {
   bool done_ = false;
 };
 
-// The text without spaces and tabs (tab and the Unicode space separators) at either end.
-std::string_view trimSpacesAndTabs(std::string_view text);
-
 // An optional single sign, then ASCII digits only, within the signed 64-bit range.
 std::optional<std::int64_t> decimalInteger(std::string_view text);
 

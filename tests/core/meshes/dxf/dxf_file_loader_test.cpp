@@ -6,7 +6,6 @@
 
 #include "core/meshes/dxf/dxf_parser.h"
 #include "core/meshes/dxf/dxf_thumbnail_provider.h"
-#include "core/meshes/dxf_model_file_type.h"
 #include "platform/image/bitmap_context.h"
 #include "tests/core/meshes/dxf/dxf_fixtures.h"
 
@@ -22,7 +21,7 @@ const Groups kRectangle = {{"0", "LWPOLYLINE"}, {"70", "1"},   {"10", "0"},   {"
                            {"10", "0"},         {"20", "12.5"}};
 
 SceneLoadResult load(const Url& url) {
-  return DXFModelFileType().loader->loadScene(url, ColorMode::fullColor, DXFColors()).get();
+  return DXFFileLoader().loadScene(url, ColorMode::fullColor, DXFColors()).get();
 }
 
 std::string failureText(const std::function<void()>& action) {

@@ -54,26 +54,6 @@ DXFDocument parseEntities(const Groups& body) {
   return DXFParser().parse(dxfText(entitiesSection(body)));
 }
 
-TempFolder::TempFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("vf-dxf-test-" + std::to_string(random()) + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-Url TempFolder::write(const std::string& name, std::string_view bytes) const {
-  const auto file = path_ / name;
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-  return Url::fromLocalPath(file);
-}
-
 }  // namespace vf::testing
 
 namespace vf {

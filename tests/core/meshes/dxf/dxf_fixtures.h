@@ -11,6 +11,7 @@
 
 #include "core/meshes/dxf/dxf_document.h"
 #include "platform/url/url.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::testing {
 
@@ -33,21 +34,6 @@ Groups concat(std::initializer_list<Groups> parts);
 
 // Parses the text of an ENTITIES section around `body`.
 DXFDocument parseEntities(const Groups& body);
-
-// A unique folder removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  Url write(const std::string& name, std::string_view bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace vf::testing
 

@@ -7,6 +7,7 @@
 
 #include "core/meshes/dxf/detail/dxf_groups.h"
 #include "platform/io/read_file.h"
+#include "platform/text/unicode.h"
 #include "tests/core/meshes/dxf/dxf_fixtures.h"
 
 namespace vf {
@@ -65,7 +66,7 @@ std::optional<std::vector<std::pair<std::int64_t, std::string>>> referenceGroups
   lines.push_back(text.substr(start));
   std::vector<std::pair<std::int64_t, std::string>> groups;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-    const auto code = dxf::decimalInteger(dxf::trimSpacesAndTabs(lines[i]));
+    const auto code = dxf::decimalInteger(vf::text::trimSpaceSeparatorsAndTabs(lines[i]));
     if (!code) return std::nullopt;
     // Codes beyond 32 bits are kept as one that matches nothing.
     const bool inRange = *code >= std::numeric_limits<std::int32_t>::min() &&

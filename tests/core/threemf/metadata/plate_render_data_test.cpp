@@ -279,7 +279,8 @@ TEST(LoadPlateRenderData, FallsBackToPrusaSlicerObjectColours) {
     EXPECT_EQ(lines, 1);
     ASSERT_TRUE(data);
     PlateRenderData expected;
-    expected.objectColorByObjectID = {{1, kGreen}};
+    // Object 3 names no extruder: PrusaSlicer prints it with the first.
+    expected.objectColorByObjectID = {{1, kGreen}, {3, kRed}};
     EXPECT_EQ(*data, expected);
   }
 }

@@ -132,16 +132,40 @@ TEST(LoadPrusaObjectColors, ColoursEachObjectByItsExtrudersFilament) {
                                     R"(<volume firstid="0" lastid="11">)" +
                                     objectExtruder("1", "volume") + "</volume>") +
                     object("2", objectExtruder("1")) +
-                    object("3", objectExtruder("3")) +     // past the colours
-                    object("4", objectExtruder("0")) +     // no extruder 0
-                    object("5", "") +                      // no extruder at all
-                    object("x", objectExtruder("1")) +     // no id: not an object
-                    object("2", objectExtruder("2")))}});  // a repeat: the later extruder wins
+                    object("3", objectExtruder("3")) +            // past the colours
+                    object("4", objectExtruder("0")) +            // no extruder 0
+                    object("5", "") +                             // no entry: extruder 1, red
+                    object("6", objectExtruder("one")) +          // an entry, unreadable: unchanged
+                    object("7", objectExtruder("1", "volume")) +  // a volume's only: extruder 1
+                    object("x", objectExtruder("1")) +            // no id: not an object
+                    object("2", objectExtruder("2")) +  // a repeat: the later extruder wins
+                    object("3", ""))}});  // a repeat without an entry keeps the earlier one
   const auto colors = loadPrusaObjectColors(package);
   ASSERT_TRUE(colors);
-  const std::map<std::int64_t, Color> expected{{1, Color::rgb(0, 0, 1)}, {2, Color::rgb(0, 0, 1)}};
+  const std::map<std::int64_t, Color> expected{{1, Color::rgb(0, 0, 1)},
+                                               {2, Color::rgb(0, 0, 1)},
+                                               {5, Color::rgb(1, 0, 0)},
+                                               {7, Color::rgb(1, 0, 0)}};
   EXPECT_EQ(colors->colorByObjectID, expected);
-  EXPECT_EQ(colors->objectIDs, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 2}));
+  EXPECT_EQ(colors->objectIDs, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 2, 3}));
+}
+
+TEST(LoadPrusaObjectColors, ASingleExtruderProjectTakesItsOnlyFilament) {
+  // PrusaSlicer writes no extruder entry for objects of a single-extruder printer.
+  const auto package = makePackage(
+      {{"Metadata/Slic3r_PE.config", "; filament_colour = #FF8000\n"},
+       {"Metadata/Slic3r_PE_model.config",
+        modelConfig(object("1", R"(<metadata type="object" key="name" value="Benchy"/>)"))}});
+  const auto colors = loadPrusaObjectColors(package);
+  ASSERT_TRUE(colors);
+  EXPECT_EQ(colors->colorByObjectID,
+            (std::map<std::int64_t, Color>{{1, Color::rgb(1, 128 / 255.0, 0)}}));
+  // With no filament colour at all there is nothing to take.
+  const auto uncoloured = loadPrusaObjectColors(
+      makePackage({{"Metadata/Slic3r_PE.config", "; printer_model = MK4S\n"},
+                   {"Metadata/Slic3r_PE_model.config", modelConfig(object("1", ""))}}));
+  ASSERT_TRUE(uncoloured);
+  EXPECT_TRUE(uncoloured->colorByObjectID.empty());
 }
 
 TEST(LoadPrusaObjectColors, KeepsTheObjectsReadBeforeAnXmlError) {

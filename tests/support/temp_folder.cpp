@@ -1,0 +1,42 @@
+#include "tests/support/temp_folder.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace vf::testing {
+
+TempFolder::TempFolder() {
+  // mkdtemp makes a fresh folder atomically: tests running in parallel never share one.
+  std::string pattern = (std::filesystem::temp_directory_path() / "vf-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempFolder::writeFile(const std::string& name, std::string_view bytes) const {
+  const std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  return file;
+}
+
+Url TempFolder::write(const std::string& name, std::string_view bytes) const {
+  return Url::fromLocalPath(writeFile(name, bytes));
+}
+
+Url TempFolder::url(const std::string& name) const {
+  return Url::fromLocalPath(path_ / name);
+}
+
+}  // namespace vf::testing

@@ -1,0 +1,34 @@
+#pragma once
+// A folder of its own under the system's temporary folder for one test, removed with
+// everything in it when the test is done.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/url/url.h"
+
+namespace vf::testing {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  // Writes the bytes to the named file (its folders made as needed) and answers its path.
+  std::filesystem::path writeFile(const std::string& name, std::string_view bytes) const;
+  // The same, answering the file's URL.
+  Url write(const std::string& name, std::string_view bytes) const;
+  // The URL of a file in the folder, written or not.
+  Url url(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vf::testing
