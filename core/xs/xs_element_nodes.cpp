@@ -7,6 +7,7 @@
 #include "core/laser/canvas_primitives.h"
 #include "core/laser/svg_path_data.h"
 #include "core/viewer/scene_helpers.h"
+#include "core/xcs/xcs_element_nodes.h"  // kControlAccentColor, shared with XCS elements
 #include "core/xs/xs_reader.h"
 #include "core/xs/xs_scene_builder.h"
 #include "platform/glyphs/text.h"
@@ -24,9 +25,6 @@ constexpr int kEllipseSegments = 64;
 constexpr double kPlaceholderAlpha = 0.4;
 // How far bitmaps lie above the plate.
 constexpr float kBitmapHeight = 0.05f;
-
-// The system's control accent colour: flat elements without a layer tag.
-constexpr Color kControlAccentColor{0.0, 122.0 / 255.0, 1.0, 1.0};
 
 // (x, -y), (x + w, -y), (x + w, -(y + h)), (x, -(y + h)) in single precision.
 std::vector<scene::Vec3> boxOutline(double x, double y, double width, double height) {

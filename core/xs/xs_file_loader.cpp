@@ -122,8 +122,9 @@ SceneLoadResult XSFileLoader::loadPackage(XSPackage& package, std::string_view f
   const std::optional<XSDeviceDTO> device = detail::readXSDeviceDocument(package, project);
 
   std::shared_ptr<scene::Scene> scene;
+  bool drewCanvas3D = false;
   try {
-    scene = XSSceneBuilder::makeScene(package, project, device, colors);
+    scene = XSSceneBuilder::makeScene(package, project, device, colors, {}, &drewCanvas3D);
   } catch (const Error& error) {
     logger().error("Scene build failed for " + std::string(fileName) + ": " +
                    error.localizedDescription());
@@ -131,7 +132,9 @@ SceneLoadResult XSFileLoader::loadPackage(XSPackage& package, std::string_view f
   }
 
   FileInfoSummary summary = makeFileInfoSummary(project, package);
-  const ModelCapabilities fileType = summary.is3D ? XS3DModelFileType() : XSModelFileType();
+  // The controls follow what the scene shows: 3D elements on flat canvases are not drawn, so a
+  // project shown as plates keeps the flat controls although its information says 3D.
+  const ModelCapabilities fileType = drewCanvas3D ? XS3DModelFileType() : XSModelFileType();
   XSFileInfo info{project.projectName,
                   device ? std::optional<std::string>(device->extName) : std::nullopt,
                   project.activeDeviceId,

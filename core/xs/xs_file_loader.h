@@ -1,8 +1,8 @@
 #pragma once
 // Reads XS files: opens the package once, read-only, decodes the project and the device
 // document, has the scene built, gathers the file information and picks the 2D or the 3D file
-// type. The package is closed before a load returns, whatever its outcome. Logging: category
-// "XSFileLoader".
+// type (the 3D one only for a scene drawn from a 3D canvas). The package is closed before a load
+// returns, whatever its outcome. Logging: category "XSFileLoader".
 
 #include <map>
 #include <string>

@@ -126,11 +126,10 @@ const log::Logger& XSSceneBuilder::logger() {
   return instance;
 }
 
-std::shared_ptr<scene::Scene> XSSceneBuilder::makeScene(XSPackage& archive,
-                                                        const XSProjectDTO& project,
-                                                        const std::optional<XSDeviceDTO>& device,
-                                                        const ModelColors& colors,
-                                                        const image::DecodeLimits& imageLimits) {
+std::shared_ptr<scene::Scene> XSSceneBuilder::makeScene(
+    XSPackage& archive, const XSProjectDTO& project, const std::optional<XSDeviceDTO>& device,
+    const ModelColors& colors, const image::DecodeLimits& imageLimits, bool* drewCanvas3D) {
+  if (drewCanvas3D) *drewCanvas3D = false;
   const auto& canvasIds = project.modules.canvases;
   logger().debug("makeScene: " + project.projectName +
                  " canvases=" + std::to_string(canvasIds.size()));
@@ -158,8 +157,11 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::makeScene(XSPackage& archive,
   // The first 3D canvas is the whole scene; every other canvas is left out.
   const auto threeD = std::find_if(loaded.begin(), loaded.end(),
                                    [](const XSLoadedCanvas& c) { return c.descriptor.is3D(); });
-  if (threeD != loaded.end())
-    return make3DCanvasScene(threeD->descriptor, threeD->displays, archive, colors);
+  if (threeD != loaded.end()) {
+    auto result = make3DCanvasScene(threeD->descriptor, threeD->displays, archive, colors);
+    if (drewCanvas3D) *drewCanvas3D = true;
+    return result;
+  }
   return makePlateScene(loaded, archive, machineId, colors, imageLimits);
 }
 

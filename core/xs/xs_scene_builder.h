@@ -45,11 +45,13 @@ struct XSSceneBuilder {
   // The scene of the project. Fails only with the error of a bitmap image member or a model
   // resource that is present but cannot be read, or a model resource that does not decode;
   // everything else is logged and left out. No canvas that loads gives an empty scene with
-  // the top-down camera at (0, 0), span 1. Bitmaps decode within `imageLimits`.
+  // the top-down camera at (0, 0), span 1. Bitmaps decode within `imageLimits`. When given,
+  // `drewCanvas3D` is set to whether the scene is that of a 3D canvas.
   static std::shared_ptr<scene::Scene> makeScene(XSPackage& archive, const XSProjectDTO& project,
                                                  const std::optional<XSDeviceDTO>& device,
                                                  const ModelColors& colors,
-                                                 const image::DecodeLimits& imageLimits = {});
+                                                 const image::DecodeLimits& imageLimits = {},
+                                                 bool* drewCanvas3D = nullptr);
 
   // The flat scene of the canvases (at least one): canvas nodes at (offset, 0, 0), 20 apart,
   // each with "plateFillNode", "plateOutlineNode", "plateLabelNode" and the element nodes,

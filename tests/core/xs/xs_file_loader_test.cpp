@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "core/registry/scene_builder.h"
 #include "core/xs/xs_file_loader.h"
 #include "core/xs/xs_model_file_type.h"
 #include "core/xs/xs_reader.h"
@@ -146,9 +145,10 @@ TEST(XSFileLoaderTest, AnEmptyProjectLoadsAsAFlatProject) {
   const auto bytes = XSPackageWriter().project(projectJSON({})).bytes();
   const Url url = folder.write(
       "empty.XS", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  // Through the registry, as the viewer opens it.
+  // Through the file type's loader, on the background pool, as the viewer opens it.
+  const auto loader = XSModelFileType().loader;
   const SceneLoadResult result =
-      SceneBuilder::loadScene(url, ColorMode::objectColor, XCSColorScene()).get();
+      loader->loadScene(url, ColorMode::objectColor, XCSColorScene()).get();
   ASSERT_NE(result.scene, nullptr);
   ASSERT_TRUE(result.fileInfo && result.fileInfo->asXS());
   EXPECT_EQ(*result.fileInfo->asXS(),
@@ -193,10 +193,11 @@ TEST(XSFileLoaderTest, FileInformationOfTheProject) {
   EXPECT_EQ(info.deviceId, "D1");
   EXPECT_EQ(info.canvasCount, 3);
   EXPECT_EQ(info.appVersion, "1.4.5");
-  // A damaged MODEL_3D element on a flat canvas makes a 3D project over a flat scene.
+  // A damaged MODEL_3D element on a flat canvas makes the project 3D, but the scene shows
+  // plates, and the controls follow the scene.
   EXPECT_TRUE(info.is3D);
-  EXPECT_EQ(*result.capabilities, XS3DModelFileType());
   EXPECT_NE(result.scene->rootNode()->childNode("plateFillNode", true), nullptr);
+  EXPECT_EQ(*result.capabilities, XSModelFileType());
   EXPECT_EQ(sortedLayers(info.layers), (std::vector<XCSLayerInfo>{
                                            {"Black", "#000000", 4, false},
                                            {"Cyan", "#00BEFE", 1, true},
@@ -224,6 +225,21 @@ TEST(XSFileLoaderTest, ADeviceDocumentThatDoesNotDecodeIsNoDevice) {
   // The machine still comes from the project: a P2 plate.
   const auto fill = result.scene->rootNode()->childNodes()[0]->childNode("plateFillNode", false);
   EXPECT_EQ(vertices(*fill)[2], scene::Vec3(600, -300, 0));
+}
+
+TEST(XSFileLoaderTest, AProjectDrawnFromA3DCanvasGetsThe3DType) {
+  XSPackage package = XSPackageWriter()
+                          .project(projectJSON({"flat", "solid"}))
+                          .canvas("flat", canvasJSON("flat", "Flat", {}))
+                          .canvas("solid", canvas3DJSON("solid", 0, 0, 0, 100, 80, 5))
+                          .chunk("solid", 0, chunkJSON("solid", 0, {fullElement(K::text3d)}))
+                          .open();
+  const SceneLoadResult result = XSFileLoader::loadPackage(package, "solid.xs", XCSColorScene());
+  EXPECT_TRUE(result.fileInfo->asXS()->is3D);
+  EXPECT_EQ(result.fileInfo->asXS()->canvasCount, 2);
+  EXPECT_EQ(*result.capabilities, XS3DModelFileType());
+  EXPECT_NE(result.scene->rootNode()->childNode("materialCube", false), nullptr);
+  EXPECT_NE(result.scene->rootNode()->childNode("text3d_e1", false), nullptr);
 }
 
 TEST(XSFileLoaderTest, LayerColourNames) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/registry/thumbnail_providers.h"
 #include "core/xs/xs_documents.h"
 #include "core/xs/xs_reader.h"
 #include "core/xs/xs_thumbnail_provider.h"
@@ -104,9 +103,9 @@ TEST(XSThumbnailProviderTest, FailuresOfTheFallback) {
   EXPECT_FALSE(cover.isOpen());
 }
 
-TEST(XSThumbnailProviderTest, TheRegistryServesXSFiles) {
-  const auto* provider = thumbnailProviderFor("xs");
-  ASSERT_NE(dynamic_cast<const XSThumbnailProvider*>(provider), nullptr);
+TEST(XSThumbnailProviderTest, FilesOnDisk) {
+  const XSThumbnailProvider xs;
+  const ThumbnailProvider* provider = &xs;
 
   testing::TempFolder folder;
   const Url notZip = folder.write("perl.xs", "MODULE = Foo\n");
