@@ -5,6 +5,7 @@
 #include "ui/info/ply_info_view.h"
 #include "ui/info/threemf_info_view.h"
 #include "ui/info/xcs_info_view.h"
+#include "ui/info/xs_info_view.h"
 #include "ui/stl_info_view.h"
 
 namespace vf {
@@ -29,7 +30,7 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
     case Case::xcs:
       return std::make_unique<XCSInfoView>(*info.asXCS());
     case Case::xs:
-      break;
+      return std::make_unique<XSInfoView>(*info.asXS());
   }
   return std::make_unique<QWidget>();
 }

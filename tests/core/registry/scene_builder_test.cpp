@@ -10,9 +10,12 @@
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_thumbnail_provider.h"
 #include "core/xcs/xcs_thumbnail_provider.h"
+#include "core/xs/xs_model_file_type.h"
+#include "core/xs/xs_thumbnail_provider.h"
 #include "platform/io/read_file.h"
 #include "tests/core/threemf/project_fixtures.h"
 #include "tests/core/viewer/mesh_fixtures.h"
+#include "tests/platform/zip/raw_zip.h"
 
 namespace vf {
 namespace {
@@ -90,6 +93,20 @@ TEST(SceneBuilderTest, OpensXCSProjects) {
   EXPECT_EQ(result.fileInfo->asXCS()->machineName, "xTool F1");
 }
 
+TEST(SceneBuilderTest, OpensXSProjects) {
+  testing::TempFolder folder;
+  const auto zip = zip::testing::writeRawZip({zip::testing::storedMember(
+      "project.json",
+      R"({"projectName":"Sign","activeDeviceId":"F1","version":"1","modules":{"canvases":[]}})")});
+  const auto url = folder.write(
+      "Sign.XS", std::string_view(reinterpret_cast<const char*>(zip.data()), zip.size()));
+  const auto result = SceneBuilder::loadScene(url, ColorMode::fullColor, modelColors(url)).get();
+  ASSERT_TRUE(result.fileInfo.has_value());
+  ASSERT_EQ(result.fileInfo->infoCase(), ModelFileInfo::Case::xs);
+  EXPECT_EQ(result.fileInfo->asXS()->projectName, "Sign");
+  EXPECT_EQ(result.capabilities, XSModelFileType());
+}
+
 TEST(ThumbnailProvidersTest, LookupByExtension) {
   const auto* stl = thumbnailProviderFor("stl");
   ASSERT_NE(stl, nullptr);
@@ -100,6 +117,7 @@ TEST(ThumbnailProvidersTest, LookupByExtension) {
   EXPECT_NE(dynamic_cast<const ASCThumbnailProvider*>(thumbnailProviderFor("asc")), nullptr);
   EXPECT_NE(dynamic_cast<const PLYThumbnailProvider*>(thumbnailProviderFor("ply")), nullptr);
   EXPECT_NE(dynamic_cast<const XCSThumbnailProvider*>(thumbnailProviderFor("xcs")), nullptr);
+  EXPECT_NE(dynamic_cast<const XSThumbnailProvider*>(thumbnailProviderFor("xs")), nullptr);
   EXPECT_EQ(thumbnailProviderFor("txt"), nullptr);
   EXPECT_EQ(thumbnailProviderFor(""), nullptr);
   EXPECT_EQ(thumbnailProviderFor("STL"), nullptr);  // callers lower-case first
