@@ -13,8 +13,8 @@ namespace vf::detail {
 
 // How a mesh becomes geometry: the crease threshold for normals the file lacks, whether
 // texture coordinates are carried, whether every element gets a material of its own, and
-// whether normals are carried at all (without, the renderer shades each face flat, as normals
-// made at a crease threshold of 0 do).
+// whether normals are carried at all (without, the renderer shades each face flat, from its
+// screen-space derivatives: the look of an STL mesh's facet normals).
 struct AssetGeometryStyle {
   float creaseThreshold = 0;
   bool texcoords = false;
