@@ -50,6 +50,7 @@ struct SceneRenderer::Impl {
   std::map<detail::ShaderVariant, std::unique_ptr<detail::SurfaceShader>> variants;
   // This frame's: whether draws use variants, the frame uniforms, and the programs given them.
   bool useVariants = false;
+  bool variantsFailed = false;  // once one does not build, none are tried again
   detail::FrameUniforms frame;
   std::vector<const detail::SurfaceShader*> framed;
   detail::SurfaceShader* current = nullptr;
@@ -180,8 +181,9 @@ detail::SurfaceShader& SceneRenderer::Impl::shaderFor(const detail::MaterialUnif
     } catch (const RenderError& error) {
       // The general program draws the same; a variant that does not build is not fatal.
       variants.erase(key);
-      logRenderProblem("a shader variant does not build; the general one is used: " +
+      logRenderProblem("a shader variant does not build; the general program draws from now on: " +
                        error.detail());
+      variantsFailed = true;
       useVariants = false;
       return *shader;
     }
@@ -327,7 +329,7 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   impl.frame = detail::frameUniforms(list, view, ratio, droppedLights);
   impl.framed.clear();
   impl.current = nullptr;
-  impl.useVariants = settings.shaderVariants;
+  impl.useVariants = settings.shaderVariants && !impl.variantsFailed;
   impl.bind(*impl.shader);
   if (droppedLights > 0 && !impl.reportedLightLimit) {
     logRenderProblem("a scene has more than " + std::to_string(detail::kMaxLights) +
