@@ -32,6 +32,11 @@ struct FrameSettings {
   std::optional<Color> clearColor;
   // On screen: node transforms as they are animated now. Snapshots draw the model values.
   bool usePresentationValues = false;
+  // Draw each kind of draw (lighting model, texture, vertex colours, normals) with a program
+  // compiled for it rather than the one general program: the same pixels, drawn much faster
+  // by a software rasteriser, for a compile per kind on first use. For snapshots; on screen
+  // the compiles would show as pauses.
+  bool shaderVariants = false;
 };
 
 // Live GPU resources a renderer holds, for tests and diagnostics.
