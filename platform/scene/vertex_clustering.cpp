@@ -79,13 +79,16 @@ bool finite(const double (&p)[3]) {
 struct Grid {
   double origin[3];
   double inverseCell;
+  double last[3];  // the cell of the box's far corner
+
+  double cellOf(double p, int k) const { return std::floor((p - origin[k]) * inverseCell); }
 
   std::optional<std::uint64_t> key(const double (&p)[3]) const {
     std::uint64_t key = 0;
     for (int k = 0; k < 3; ++k) {
-      const double cell = std::floor((p[k] - origin[k]) * inverseCell);
-      if (!(cell >= 0 && cell < kCellsPerSide + 1)) return std::nullopt;  // NaN too
-      key = key << 21 | std::min<std::uint64_t>(std::uint64_t(cell), (1u << 21) - 1);
+      const double cell = cellOf(p[k], k);
+      if (!(cell >= 0 && cell <= last[k])) return std::nullopt;  // NaN too
+      key = key << 21 | std::uint64_t(cell);
     }
     return key;
   }
@@ -98,7 +101,10 @@ std::optional<Grid> makeGrid(const BoundingBox& box, double cellSize) {
     largest = std::max(largest, double(box.max[k]) - double(box.min[k]));
   if (!std::isfinite(largest)) return std::nullopt;
   const double cell = std::max(cellSize, largest / kCellsPerSide);
-  return Grid{{box.min.x, box.min.y, box.min.z}, 1.0 / cell};
+  Grid grid{{box.min.x, box.min.y, box.min.z}, 1.0 / cell, {}};
+  for (int k = 0; k < 3; ++k)
+    grid.last[k] = std::min(grid.cellOf(box.max[k], k), 2 * kCellsPerSide);
+  return grid;
 }
 
 // What the averaged sources of a cluster sum up to: the vertex position first, then four
