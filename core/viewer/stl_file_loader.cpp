@@ -17,11 +17,9 @@ SceneLoadResult STLFileLoader::loadSceneNow(const Url& from, ColorMode, const Mo
 std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(
     const Url& from, STLSceneUse use) {
   const auto format = detail::meshFileFormat(from);
+  auto asset = detail::readMeshFile(from, format);
   // An OBJ file's own normals may be smooth: those are kept.
   const bool normals = use == STLSceneUse::viewer || format != detail::MeshFileFormat::stl;
-  auto asset = detail::readMeshFile(
-      from, format,
-      normals ? asset::STLVertexData::positionsAndNormals : asset::STLVertexData::positionsOnly);
   return detail::makeAssetScene(
       asset,
       {.creaseThreshold = 0, .texcoords = false, .materialPerElement = false, .normals = normals});

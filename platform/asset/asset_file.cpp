@@ -33,11 +33,11 @@ std::vector<std::byte> readBytes(const std::filesystem::path& path, std::uint64_
 // A binary STL file whose size matches its count is read in blocks straight into the mesh;
 // any other goes through its bytes.
 std::optional<MeshAsset> readExactBinarySTLFile(const std::filesystem::path& path,
-                                                std::uint64_t maxBytes, STLVertexData data) {
+                                                std::uint64_t maxBytes) {
   try {
     const io::RegularFile file(path);
     if (file.size() > maxBytes) throw io::FileReadError(io::FileReadError::Kind::tooLarge, path);
-    return detail::readExactBinarySTLFile(file, data);
+    return detail::readExactBinarySTLFile(file);
   } catch (const io::FileReadError& error) {
     throw assetError(error, path);
   }
@@ -54,9 +54,8 @@ std::string lowercaseExtension(const std::filesystem::path& path) {
 
 }  // namespace
 
-MeshAsset readSTLFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                      STLVertexData data) {
-  if (auto asset = readExactBinarySTLFile(path, maxBytes, data)) return std::move(*asset);
+MeshAsset readSTLFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+  if (auto asset = readExactBinarySTLFile(path, maxBytes)) return std::move(*asset);
   return readSTL(readBytes(path, maxBytes));
 }
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/asset/mesh_asset.h"
-#include "platform/asset/stl_reader.h"
 
 namespace vf::asset {
 
@@ -14,11 +13,8 @@ namespace vf::asset {
 inline constexpr std::uint64_t maximumAssetFileBytes = std::uint64_t{2} << 30;
 
 // readSTL / readOBJ over the file's bytes. Throws AssetError (unreadableFile, fileTooLarge).
-// A binary STL file whose size matches its count is read straight into the mesh, keeping
-// `data`; every other STL file keeps its normals.
 MeshAsset readSTLFile(const std::filesystem::path& path,
-                      std::uint64_t maxBytes = maximumAssetFileBytes,
-                      STLVertexData data = STLVertexData::positionsAndNormals);
+                      std::uint64_t maxBytes = maximumAssetFileBytes);
 MeshAsset readOBJFile(const std::filesystem::path& path,
                       std::uint64_t maxBytes = maximumAssetFileBytes);
 

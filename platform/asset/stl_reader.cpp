@@ -41,8 +41,7 @@ MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer no
   if (vertexCount == 0) return object;
   Mesh mesh(vertexCount);
   mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
-  if (!normals.empty())
-    mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
+  mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
   if (!triangles || triangles->indexCount() != vertexCount) {
     triangles = Submesh::sequential(GeometryType::triangles, vertexCount);
   }
@@ -125,8 +124,8 @@ constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
 // Facets read from a file at a time, into a buffer that stays in cache while it is converted.
 constexpr std::uint64_t facetsPerRead = 2048;
 
-// Converts `count` facets into triangles at `positions` and `normals` (none when null),
-// skipping facets with a non-finite coordinate; returns how many it wrote.
+// Converts `count` facets into triangles at `positions` and `normals`, skipping facets with a
+// non-finite coordinate; returns how many it wrote.
 std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
                             std::byte* normals) {
   std::uint64_t written = 0;
@@ -134,17 +133,16 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
     float values[facetFloats];
     readFacetFloats(facet, values);
     if (!coordinatesFinite(values)) continue;
-    std::memcpy(positions, &values[3], triangleBytes);
-    positions += triangleBytes;
-    ++written;
-    if (normals == nullptr) continue;
     const glm::vec3 normal =
         detail::facetNormal({values[3], values[4], values[5]}, {values[6], values[7], values[8]},
                             {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
+    std::memcpy(positions, &values[3], triangleBytes);
     for (std::size_t corner = 0; corner < 3; ++corner) {
       std::memcpy(normals + corner * vertexBytes, &normal, vertexBytes);
     }
+    positions += triangleBytes;
     normals += triangleBytes;
+    ++written;
   }
   return written;
 }
@@ -153,11 +151,10 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
 // `load(begin, end, scratch)` answers where facets [begin, end) lie: in the bytes already in
 // memory, or read into `scratch` (room for facetsPerRead facets); null when the source no
 // longer holds them, which gives none here and leaves `asset` as it was. Facets with a
-// non-finite coordinate are left out; returns how many. Without `withNormals` the mesh has
-// positions only.
+// non-finite coordinate are left out; returns how many.
 template <typename Load>
 std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& load,
-                                              MeshAsset& asset, bool withNormals = true) {
+                                              MeshAsset& asset) {
   // Fresh memory is most of the work on big files: the three buffers are made on three
   // threads, each faulted in on the pool. The indices assume every facet is kept; they are
   // made again if one is not.
@@ -165,7 +162,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   std::optional<Submesh> triangles;
   const auto makeBuffer = [&](std::size_t which) {
     if (which == 0) positions = concurrency::makeZeroedBytes(count * triangleBytes);
-    if (which == 1 && withNormals) normals = concurrency::makeZeroedBytes(count * triangleBytes);
+    if (which == 1) normals = concurrency::makeZeroedBytes(count * triangleBytes);
     if (which == 2) triangles = Submesh::sequential(GeometryType::triangles, count * 3);
   };
   if (count > facetsPerChunk) {
@@ -181,7 +178,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
     const std::uint64_t begin = chunk * facetsPerChunk;
     const std::uint64_t end = std::min(count, begin + facetsPerChunk);
     std::byte* positionOut = positions.data() + begin * triangleBytes;
-    std::byte* normalOut = withNormals ? normals.data() + begin * triangleBytes : nullptr;
+    std::byte* normalOut = normals.data() + begin * triangleBytes;
     std::vector<std::byte> scratch;
     std::uint64_t kept = 0;
     for (std::uint64_t from = begin; from < end && !missing; from += facetsPerRead) {
@@ -193,7 +190,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
       }
       const std::uint64_t converted = convertFacets(facets, to - from, positionOut, normalOut);
       positionOut += converted * triangleBytes;
-      if (normalOut != nullptr) normalOut += converted * triangleBytes;
+      normalOut += converted * triangleBytes;
       kept += converted;
     }
     written[chunk] = kept;
@@ -207,15 +204,13 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
     if (kept != begin && written[chunk] > 0) {
       std::memmove(positions.data() + kept * triangleBytes,
                    positions.data() + begin * triangleBytes, written[chunk] * triangleBytes);
-      if (withNormals) {
-        std::memmove(normals.data() + kept * triangleBytes, normals.data() + begin * triangleBytes,
-                     written[chunk] * triangleBytes);
-      }
+      std::memmove(normals.data() + kept * triangleBytes, normals.data() + begin * triangleBytes,
+                   written[chunk] * triangleBytes);
     }
     kept += written[chunk];
   }
   positions.resize(kept * triangleBytes);
-  if (withNormals) normals.resize(kept * triangleBytes);
+  normals.resize(kept * triangleBytes);
   asset.objects.push_back(
       detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
   return count - kept;
@@ -268,7 +263,7 @@ bool readMismatchedBinary(std::span<const std::byte> bytes, std::uint32_t declar
 
 namespace detail {
 
-std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file, STLVertexData data) {
+std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file) {
   std::byte preamble[preambleSize];
   if (file.size() < preambleSize || file.readAt(0, preamble) < preambleSize) return std::nullopt;
   const std::uint32_t count = readLittleEndian32(preamble + headerSize);
@@ -282,8 +277,7 @@ std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file, STL
     return got == wanted ? scratch.data() : nullptr;
   };
   MeshAsset asset;
-  const auto dropped =
-      readBinaryFacets(count, fromFile, asset, data == STLVertexData::positionsAndNormals);
+  const auto dropped = readBinaryFacets(count, fromFile, asset);
   if (!dropped) return std::nullopt;
   addDroppedFacetsWarning(*dropped, count, asset);
   return asset;

@@ -10,10 +10,6 @@
 
 namespace vf::asset {
 
-// What a binary STL file read straight from disk keeps: positions with the facet normals, or
-// positions alone (for a picture whose renderer shades facets flat without them).
-enum class STLVertexData { positionsAndNormals, positionsOnly };
-
 // Binary or ASCII is told by the size: a file whose size matches its triangle count is binary
 // even when its header starts with "solid". Damaged files give what they hold whole: a
 // truncated binary file its whole facets, facets with non-finite coordinates are left out,

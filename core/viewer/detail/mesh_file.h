@@ -2,7 +2,6 @@
 // Reading an STL or OBJ file into an asset tree, as both loaders and the thumbnail do it.
 
 #include "platform/asset/mesh_asset.h"
-#include "platform/asset/stl_reader.h"
 #include "platform/url/url.h"
 
 namespace vf::detail {
@@ -16,9 +15,6 @@ MeshFileFormat meshFileFormat(const Url& url);
 // The asset of the file at a file URL; what the reader repaired is logged. Throws
 // SceneError::notLocalFileURL for any other URL, and the reader's AssetError for a file that
 // cannot be read (missing, a folder, a FIFO, over the size cap).
-// An STL file is read with `stlData` (see asset::readSTLFile).
-asset::MeshAsset readMeshFile(
-    const Url& url, MeshFileFormat format,
-    asset::STLVertexData stlData = asset::STLVertexData::positionsAndNormals);
+asset::MeshAsset readMeshFile(const Url& url, MeshFileFormat format);
 
 }  // namespace vf::detail

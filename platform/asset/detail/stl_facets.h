@@ -10,7 +10,6 @@
 #include <glm/vec3.hpp>
 
 #include "platform/asset/mesh_asset.h"
-#include "platform/asset/stl_reader.h"
 #include "platform/io/read_file.h"
 
 namespace vf::asset::detail {
@@ -44,8 +43,7 @@ MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer no
 // A binary STL file whose size is exactly what its count needs, read in blocks straight into
 // the mesh, without a copy of the whole file; as readSTL of its bytes would read it. None for
 // any other file, and for one that shrank while it was read: the caller reads those whole.
-std::optional<MeshAsset> readExactBinarySTLFile(
-    const io::RegularFile& file, STLVertexData data = STLVertexData::positionsAndNormals);
+std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file);
 
 // Reads ASCII STL text into `asset`, one object per solid … endsolid. Returns the number of
 // triangles read.
