@@ -302,6 +302,17 @@ void printComparison() {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return measurePeak(argv[2], argv[3]);
+  // "--write FOLDER" copies the generated files there and stops (for profiling one read with
+  // "--peak READER FILE" under a profiler).
+  if (argc == 3 && std::string(argv[1]) == "--write") {
+    std::filesystem::create_directories(argv[2]);
+    for (const BenchFile& file : files()) {
+      std::filesystem::copy_file(file.path, std::filesystem::path(argv[2]) / file.path.filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::remove_all(benchFolder());
+    return 0;
+  }
   self = argv[0];
   benchmark::Initialize(&argc, argv);
   files();
