@@ -7,7 +7,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 
 namespace vf::app {
 

@@ -9,16 +9,16 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "app/content_widgets.h"
 #include "app/file_dialogs.h"
-#include "app/styled_text.h"
 #include "app/symbols.h"
 #include "core/viewer/scene_error.h"
+#include "ui/content_widgets.h"
 #include "ui/controls_view.h"
 #include "ui/controls_view_model.h"
 #include "ui/file_info_view.h"
 #include "ui/model_scene_view.h"
 #include "ui/scene_view_binding.h"
+#include "ui/styled_text.h"
 
 namespace vf::app {
 namespace {
@@ -47,13 +47,6 @@ void addCentred(QVBoxLayout* column, QWidget* widget) {
 }
 
 }  // namespace
-
-SceneViewFactory SceneViewFactory::openGL() {
-  return {[](const SceneViewInputs& inputs) -> QWidget* { return new ModelSceneView(inputs); },
-          [](QWidget* view, const SceneViewInputs& inputs) {
-            static_cast<ModelSceneView*>(view)->applyInputs(inputs);
-          }};
-}
 
 ContentView::ContentView(const Url& url, ViewerServices services, QWidget* parent)
     : QWidget(parent),

@@ -13,10 +13,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/content_model.h"
 #include "core/viewer/model_colors.h"
 #include "platform/observation/observation_registrar.h"
 #include "platform/url/url.h"
+#include "ui/content_model.h"
+#include "ui/scene_view_binding.h"
 #include "ui/scene_view_embedding.h"
 
 class QLabel;
@@ -24,26 +25,17 @@ class QPushButton;
 class QStackedLayout;
 
 namespace vf {
+class BusyIndicator;
 class ControlsView;
 class ControlsViewModel;
+class ErrorBanner;
+class InfoPanel;
+class SceneArea;
 }  // namespace vf
 
 namespace vf::app {
 
-class BusyIndicator;
-class ErrorBanner;
 class FileDialogs;
-class InfoPanel;
-class SceneArea;
-
-// How a window makes and updates its scene view: the OpenGL view in the application, a plain
-// stand-in where tests run without a GPU.
-struct SceneViewFactory {
-  std::function<QWidget*(const SceneViewInputs& inputs)> make;
-  std::function<void(QWidget* view, const SceneViewInputs& inputs)> update;
-
-  static SceneViewFactory openGL();
-};
 
 // What a window needs from the application.
 struct ViewerServices {

@@ -10,7 +10,7 @@
 
 #include "app/app_resources.h"
 #include "app/app_settings.h"
-#include "app/load_result_queue.h"
+#include "ui/load_result_queue.h"
 #include "app/single_instance.h"
 #include "app/url_routing.h"
 #include "app/vistaform_app.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     status = QApplication::exec();
   }
   // Loads still running post their outcomes nowhere from now on.
-  vf::app::shutDownLoadResultQueue();
+  vf::shutDownLoadResultQueue();
   vf::concurrency::MainQueue::setShared(nullptr);
   return status;
 }

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 
 namespace vf::app {
 namespace {

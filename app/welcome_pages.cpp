@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 #include "app/symbols.h"
 
 namespace vf::app {

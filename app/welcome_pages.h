@@ -24,10 +24,10 @@ inline constexpr char greetingThanks[] = "Thank you for using Vistaform!";
 inline constexpr char greetingIntroduction[] =
     "Please take a moment to page through the following screens to learn about the features of "
     "Vistaform.";
-inline constexpr char previewTitle[] = "Open from Your File Manager";
+inline constexpr char previewTitle[] = "Thumbnails and Preview";
 inline constexpr char previewDescription[] =
-    "Vistaform is registered for every supported file type when it is installed. Select any "
-    "supported file in your file manager and choose **Open With \u203A Vistaform** to view it "
+    "Vistaform's file-manager thumbnails are installed and enabled with it. Select any supported "
+    "file in your file manager and choose **Open With \u203A Vistaform Preview** to preview it "
     "instantly.\n\n"
     "Files from Bambu Studio, Orca Slicer, and xTool Studio are displayed in **full color**!";
 inline constexpr char viewerTitle[] = "File Viewer";

@@ -14,7 +14,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_settings.h"
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 #include "app/welcome_pages.h"
 
 namespace vf::app {

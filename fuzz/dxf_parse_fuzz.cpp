@@ -3,6 +3,7 @@
 // line-type names). The document is then tessellated, dashed and built into a scene under
 // small limits, so that no curve, pattern or label of a hostile drawing can hang or blow up.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,13 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [key, lineType] : document.lineTypes)
     check(key == lineType.name);
   constexpr std::size_t kPathPoints = 1 << 16;
+  // One budget of path points for the whole drawing, as the viewer's scene limits have: a few
+  // thousand huge circles must not cost a few thousand full tessellations and dashings.
+  std::size_t pointsLeft = std::size_t{1} << 18;
+  const auto pattern = vf::dashPattern("DASHED", document.lineTypes);
   for (const auto& entity : document.entities) {
     std::visit(Invariants{}, entity);
-    const auto path = vf::entityPath(entity, kPathPoints);
+    if (pointsLeft < 2) continue;
+    const auto path = vf::entityPath(entity, std::min(kPathPoints, pointsLeft));
     if (!path) continue;
     check(path->points.size() >= 2 && path->points.size() <= kPathPoints);
-    const auto pattern = vf::dashPattern("DASHED", document.lineTypes);
-    if (pattern) vf::dashSegments(path->points, path->closed, *pattern, 1 << 16);
+    pointsLeft -= std::min(pointsLeft, path->points.size());
+    if (pattern) vf::dashSegments(path->points, path->closed, *pattern, 1 << 14);
   }
   vf::DXFSceneBuilder::Limits limits;
   limits.sceneVertices = 1 << 16;

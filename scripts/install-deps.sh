@@ -25,8 +25,10 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev
   # running GUI tests headless and validating desktop files
   xvfb xauth xfonts-base desktop-file-utils shared-mime-info libglib2.0-bin
+  # the thumbnailer test: GNOME's own thumbnail factory, which runs thumbnailers in bubblewrap
+  bubblewrap gir1.2-gnomedesktop-3.0 python3-gi
   # benchmark peers (benchmarks only; never linked into the deliverables)
-  libassimp-dev lib3mf-dev libdxflib-dev
+  libassimp-dev lib3mf-dev libdxflib-dev f3d
 )
 
 missing=()

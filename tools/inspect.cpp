@@ -1,5 +1,6 @@
 // vf-inspect FILE|URL   the file type, then the loaded scene and its file information, or
-//                       the load's error message
+//                       the load's error message; for an XS package its project, device,
+//                       canvases and their element kinds and counts, or the error
 // vf-inspect --hex TEXT the scene and swatch colours the hexadecimal text gives
 #include <charconv>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "core/viewer/swatch_color.h"
 #include "platform/scene/material.h"
 #include "platform/text/number_formatting.h"
+#include "platform/text/unicode.h"
+#include "tools/inspect_xs.h"
 #include "tools/tool_arguments.h"
 
 namespace vf {
@@ -218,6 +221,10 @@ void printFileInfo(const ModelFileInfo& info) {
 
 int inspect(const Url& url) {
   printFileType(modelFileType(url));
+  // XS packages are summarised from their documents: the package, each canvas and the kinds of
+  // its elements.
+  if (url.isFileURL() && text::toLowerASCII(url.pathExtension()) == "xs")
+    return tools::inspectXSPackage(url.path());
   const auto colors = modelColors(url);
   std::printf("colour set: %s\n", colors.name.c_str());
   try {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "core/registry/scene_builder.h"
@@ -110,6 +111,9 @@ int renderFile(const Options& options) {
       std::printf("%s: home view of %s\n", options.output, options.input);
     }
     image::writePNG(canvas.image(), options.output);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vf-render: not enough memory to load %s\n", options.input);
+    return 1;
   } catch (...) {
     std::fprintf(stderr, "%s\n", localizedDescription(std::current_exception()).c_str());
     return 1;

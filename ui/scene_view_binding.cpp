@@ -4,6 +4,13 @@
 
 namespace vf {
 
+SceneViewFactory SceneViewFactory::openGL() {
+  return {[](const SceneViewInputs& inputs) -> QWidget* { return new ModelSceneView(inputs); },
+          [](QWidget* view, const SceneViewInputs& inputs) {
+            static_cast<ModelSceneView*>(view)->applyInputs(inputs);
+          }};
+}
+
 SceneViewInputs sceneViewInputs(const ControlsViewModel& model, std::shared_ptr<scene::Scene> scene,
                                 ModelColors colors) {
   SceneViewInputs inputs;

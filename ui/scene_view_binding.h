@@ -4,6 +4,7 @@
 // colour set, become the view's inputs whenever one of those fields changes.
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "core/viewer/model_colors.h"
@@ -11,9 +12,20 @@
 #include "ui/controls_view_model.h"
 #include "ui/scene_view_embedding.h"
 
+class QWidget;
+
 namespace vf {
 
 class ModelSceneView;
+
+// How a window or a preview makes and updates its scene view: the OpenGL view in the application, a
+// plain stand-in where tests run without a GPU.
+struct SceneViewFactory {
+  std::function<QWidget*(const SceneViewInputs& inputs)> make;
+  std::function<void(QWidget* view, const SceneViewInputs& inputs)> update;
+
+  static SceneViewFactory openGL();
+};
 
 // The view inputs of the model's current state.
 SceneViewInputs sceneViewInputs(const ControlsViewModel& model, std::shared_ptr<scene::Scene> scene,

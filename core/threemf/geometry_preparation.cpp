@@ -191,6 +191,7 @@ PreparationPlan plan(const std::vector<ComponentBuildJob>& jobs, const Model& mo
       variantOf;
   std::uint64_t displayed = 0;
   std::uint64_t bufferBytes = 0;
+  std::uint64_t components = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const ComponentBuildJob& job = jobs[i];
     const std::int64_t meshIndex = job.component->meshIndex;
@@ -220,6 +221,14 @@ PreparationPlan plan(const std::vector<ComponentBuildJob>& jobs, const Model& mo
     }
     jobPlan.variant = variant->second;
     displayed += mesh.triangles.size();
+    // Checked as the jobs are planned: a build of millions of instances stops here, before
+    // anything is prepared for them.
+    if (++components > budget.maxDisplayedComponents) {
+      throw ModelError(ModelError::Kind::tooLarge,
+                       "the build shows more than " +
+                           std::to_string(budget.maxDisplayedComponents) +
+                           " components, more than the viewer displays");
+    }
   }
   if (displayed > budget.maxDisplayedTriangles) {
     throw ModelError(ModelError::Kind::tooLarge,
@@ -365,8 +374,21 @@ std::shared_ptr<scene::GeometryElement> GeometryCache::element(
   return made;
 }
 
+std::shared_ptr<scene::Geometry>& GeometryCache::geometry(const PreparedGeometryData& data) {
+  std::vector<std::uintptr_t> key;
+  key.reserve(1 + 2 * data.elements.size());
+  key.push_back(reinterpret_cast<std::uintptr_t>(data.vertexData.get()));
+  for (const PreparedGeometryElement& element : data.elements) {
+    key.push_back(reinterpret_cast<std::uintptr_t>(element.indexData.get()));
+    key.push_back(element.colorKey.packed());
+  }
+  return geometries_[std::move(key)];
+}
+
 std::shared_ptr<scene::Geometry> makeGeometry(const PreparedGeometryData& data,
                                               GeometryCache& cache) {
+  std::shared_ptr<scene::Geometry>& shared = cache.geometry(data);
+  if (shared) return shared;
   std::vector<std::shared_ptr<scene::GeometryElement>> elements;
   std::vector<std::shared_ptr<scene::Material>> materials;
   elements.reserve(data.elements.size());
@@ -383,6 +405,7 @@ std::shared_ptr<scene::Geometry> makeGeometry(const PreparedGeometryData& data,
   auto geometry = scene::Geometry::make({cache.source(data)}, std::move(elements));
   geometry->materials = std::move(materials);
   if (data.bounds.valid) geometry->setBoundingBox(data.bounds);
+  shared = geometry;
   return geometry;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -83,6 +84,8 @@ struct DisplayBudget {
   std::uint64_t maxDisplayedTriangles = 1'000'000'000;
   // Bytes of the distinct vertex and index buffers.
   std::uint64_t maxBufferBytes = std::uint64_t{8} << 30;
+  // Components shown (each instance of a mesh is one node of the scene).
+  std::uint64_t maxDisplayedComponents = 100'000;
 };
 
 // One prepared component per job that has geometry, ascending by sequence. Prints the
@@ -123,15 +126,19 @@ class GeometryCache {
  public:
   std::shared_ptr<const scene::GeometrySource> source(const PreparedGeometryData& data);
   std::shared_ptr<scene::GeometryElement> element(const PreparedGeometryElement& element);
+  // The geometry already made from the same buffers in the same colours, if any.
+  std::shared_ptr<scene::Geometry>& geometry(const PreparedGeometryData& data);
 
  private:
+  std::map<std::vector<std::uintptr_t>, std::shared_ptr<scene::Geometry>> geometries_;
   std::unordered_map<const scene::ByteBuffer*, std::shared_ptr<const scene::GeometrySource>>
       sources_;
   std::unordered_map<const scene::ByteBuffer*, std::shared_ptr<scene::GeometryElement>> elements_;
 };
 
 // The geometry: one vertex source, one triangle element per prepared element and one Blinn,
-// double-sided material per element in its colour.
+// double-sided material per element in its colour. Components showing the same mesh in the
+// same colours share one geometry (instances cost a node, not a geometry).
 std::shared_ptr<scene::Geometry> makeGeometry(const PreparedGeometryData& data,
                                               GeometryCache& cache);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "core/threemf/threemf_scene_builder.h"
 #include "core/viewer/model_colors.h"
@@ -55,6 +56,9 @@ bool PackageThumbnailExtractor::drawPackageThumbnail(image::BitmapContext& conte
     // The render is asked for the request's size in points at its scale, so its pixels are
     // the canvas's pixels (not the canvas scaled once more).
     picture = thumbnailPicture(request.fileURL, request.maximumSize, request.scale);
+  } catch (const std::bad_alloc&) {
+    // Said as such: a file too large for the memory at hand is not an unreadable one.
+    throw OutOfMemoryError(request.fileURL.lastPathComponent());
   } catch (...) {
     return false;  // an unreadable package or a failed load draws nothing
   }

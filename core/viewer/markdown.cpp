@@ -148,6 +148,10 @@ std::string StyledText::plainText() const {
   return text;
 }
 
+namespace {
+constexpr std::size_t kTerminatorBytes = 8;
+}  // namespace
+
 StyledText asMarkdown(std::string_view text) {
   const auto plain = [&] { return StyledText{{StyledRun{std::string(text)}}}; };
   if (text.size() > std::numeric_limits<MD_SIZE>::max()) return plain();
@@ -160,7 +164,13 @@ StyledText asMarkdown(std::string_view text) {
   parser.leave_span = leaveSpan;
   parser.text = onText;
   Builder builder;
-  if (md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, &builder) != 0)
+  // md4c looks a few bytes past the end of its input for some texts; a copy ending in NULs
+  // keeps those looks inside memory we own, whatever slice of a buffer the caller passed.
+  std::string terminated;
+  terminated.reserve(text.size() + kTerminatorBytes);
+  terminated.append(text);
+  terminated.append(kTerminatorBytes, '\0');
+  if (md_parse(terminated.data(), static_cast<MD_SIZE>(text.size()), &parser, &builder) != 0)
     return plain();
   return std::move(builder.result);
 }

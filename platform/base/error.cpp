@@ -1,5 +1,7 @@
 #include "platform/base/error.h"
 
+#include <new>
+
 namespace vf {
 
 std::string Error::localizedDescription() const {
@@ -16,6 +18,10 @@ const char* Error::what() const noexcept {
   }
 }
 
+std::optional<std::string> OutOfMemoryError::errorDescription() const {
+  return "There is not enough memory to load \u201c" + what_ + "\u201d.";
+}
+
 std::string genericDescription(const std::string& detail) {
   std::string text = "The operation couldn\u2019t be completed.";
   if (!detail.empty()) text += " (" + detail + ")";
@@ -28,6 +34,8 @@ std::string localizedDescription(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const Error& e) {
     return e.localizedDescription();
+  } catch (const std::bad_alloc&) {
+    return "There is not enough memory.";
   } catch (const std::exception& e) {
     return genericDescription(e.what());
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vf {
 
@@ -26,6 +27,19 @@ class Error : public std::exception {
 
  private:
   mutable std::string what_;
+};
+
+// A load that ran out of memory: said as such, rather than as a file that gave nothing.
+class OutOfMemoryError : public Error {
+ public:
+  // `what` names what was being loaded, e.g. a file name.
+  explicit OutOfMemoryError(std::string what) : what_(std::move(what)) {}
+  // "There is not enough memory to load “<what>”."
+  std::optional<std::string> errorDescription() const override;
+  std::string debugName() const override { return "OutOfMemoryError"; }
+
+ private:
+  std::string what_;
 };
 
 // "The operation couldn’t be completed. (<detail>)", or without the parenthesis when detail is

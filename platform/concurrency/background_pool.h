@@ -26,8 +26,21 @@ auto async(F&& work) -> Future<std::invoke_result_t<std::decay_t<F>&>> {
   using T = std::invoke_result_t<std::decay_t<F>&>;
   auto promise = std::make_shared<Promise<T>>();
   Future<T> future = promise->future();
-  auto job = std::make_shared<std::decay_t<F>>(std::forward<F>(work));
-  detail::enqueueOnPool([promise, job] { promise->setResult(captureResult(*job)); });
+  struct Task {
+    std::shared_ptr<Promise<T>> promise;
+    std::decay_t<F> work;
+  };
+  // The pool's job holds one pointer (small enough for std::function to keep in place) and
+  // lets go of the work and its captures before the result is delivered: once the future is
+  // ready, the worker holds nothing of the job, however soon the process ends.
+  auto task = std::make_shared<Task>(Task{std::move(promise), std::forward<F>(work)});
+  detail::enqueueOnPool([task]() mutable {
+    auto owned = std::move(task);
+    auto result = captureResult(owned->work);
+    auto delivery = std::move(owned->promise);
+    owned.reset();
+    delivery->setResult(std::move(result));
+  });
   return future;
 }
 

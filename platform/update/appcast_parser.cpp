@@ -1,11 +1,10 @@
-#include <expat.h>
-
 #include <charconv>
 #include <memory>
 #include <string>
 
 #include "platform/update/appcast.h"
 #include "platform/update/update_error.h"
+#include "platform/xml/expat_reader.h"
 
 namespace vf::update {
 
@@ -25,7 +24,7 @@ struct QualifiedName {
   }
 };
 
-QualifiedName splitName(const XML_Char* name) {
+QualifiedName splitName(const char* name) {
   std::string_view text(name);
   std::size_t separator = text.find(namespaceSeparator);
   if (separator == std::string_view::npos) return {{}, text};
@@ -82,14 +81,11 @@ struct PendingItem {
   std::vector<AppcastEnclosure> enclosures;
 };
 
-class AppcastReader {
+class AppcastReader : public xml::XmlEventSink {
  public:
-  explicit AppcastReader(XML_Parser parser) : parser_(parser) {}
-
   Appcast& result() { return result_; }
-  const std::optional<std::string>& failure() const { return failure_; }
 
-  void startElement(const XML_Char* rawName, const XML_Char** attributes) {
+  void startElement(const char* rawName, const char** attributes) override {
     ++depth_;
     QualifiedName name = splitName(rawName);
     if (depth_ == 1) {
@@ -113,24 +109,23 @@ class AppcastReader {
     }
   }
 
-  void endElement() {
+  void endElement(const char*) override {
     if (field_ != Field::none && depth_ == fieldDepth_) endField();
     if (pending_ && depth_ == itemLevel) finishItem();
     if (depth_ == channelLevel) inChannel_ = false;
     --depth_;
   }
 
-  void characters(const XML_Char* text, int length) {
-    if (field_ != Field::none) text_.append(text, static_cast<std::size_t>(length));
+  void characters(std::string_view text) override {
+    if (field_ != Field::none) text_.append(text);
   }
 
-  void fail(std::string message) {
-    if (!failure_) failure_ = std::move(message);
-    XML_StopParser(parser_, XML_FALSE);
+  [[noreturn]] void fail(std::string message) {
+    throw UpdateError(UpdateError::Kind::malformedFeed, std::move(message));
   }
 
  private:
-  void startItemChild(const QualifiedName& name, const XML_Char** attributes) {
+  void startItemChild(const QualifiedName& name, const char** attributes) {
     if (name.uri.empty()) {
       if (name.local == "title") return beginField(Field::title);
       if (name.local == "link") return beginField(Field::link);
@@ -144,9 +139,9 @@ class AppcastReader {
     }
   }
 
-  void readEnclosure(const XML_Char** attributes) {
+  void readEnclosure(const char** attributes) {
     AppcastEnclosure enclosure;
-    for (const XML_Char** pair = attributes; pair[0] && pair[1]; pair += 2) {
+    for (const char** pair = attributes; pair[0] && pair[1]; pair += 2) {
       QualifiedName name = splitName(pair[0]);
       std::string value = trimmed(pair[1]);
       if (name.is({}, "url")) {
@@ -235,44 +230,13 @@ class AppcastReader {
     pending_.reset();
   }
 
-  XML_Parser parser_;
   Appcast result_;
-  std::optional<std::string> failure_;
   int depth_ = 0;
   bool inChannel_ = false;
   std::optional<PendingItem> pending_;
   Field field_ = Field::none;
   int fieldDepth_ = 0;
   std::string text_;
-};
-
-AppcastReader& readerOf(void* userData) {
-  return *static_cast<AppcastReader*>(userData);
-}
-
-void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** attributes) {
-  readerOf(userData).startElement(name, attributes);
-}
-
-void XMLCALL onEnd(void* userData, const XML_Char*) {
-  readerOf(userData).endElement();
-}
-
-void XMLCALL onCharacters(void* userData, const XML_Char* text, int length) {
-  readerOf(userData).characters(text, length);
-}
-
-// Any entity declaration ends the parse: feeds need none, and refusing them is what keeps
-// nested-entity expansion and external entities out.
-void XMLCALL onEntityDeclaration(void* userData, const XML_Char* name, int, const XML_Char*, int,
-                                 const XML_Char*, const XML_Char*, const XML_Char*,
-                                 const XML_Char*) {
-  readerOf(userData).fail("The update feed declares the XML entity \u201C" + std::string(name) +
-                          "\u201D; feeds with entity declarations are not read.");
-}
-
-struct ParserDeleter {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
 }  // namespace
@@ -282,24 +246,21 @@ Appcast AppcastParser::parse(std::string_view xml) {
     throw UpdateError(UpdateError::Kind::feedTooLarge, "The update feed is larger than 1 MiB (" +
                                                            std::to_string(xml.size()) + " bytes).");
   }
-  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
-      XML_ParserCreateNS(nullptr, namespaceSeparator));
-  if (!parser) throw std::bad_alloc();
-  AppcastReader reader(parser.get());
-  XML_SetUserData(parser.get(), &reader);
-  XML_SetElementHandler(parser.get(), onStart, onEnd);
-  XML_SetCharacterDataHandler(parser.get(), onCharacters);
-  XML_SetEntityDeclHandler(parser.get(), onEntityDeclaration);
-  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-
-  XML_Status status = XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE);
-  if (reader.failure()) throw UpdateError(UpdateError::Kind::malformedFeed, *reader.failure());
-  if (status != XML_STATUS_OK) {
+  AppcastReader reader;
+  const xml::XmlEventOutcome outcome =
+      xml::readXmlEvents(xml, reader, {.namespaceSeparator = namespaceSeparator});
+  // Any entity declaration ends the parse: feeds need none, and refusing them is what keeps
+  // nested-entity expansion and external entities out.
+  if (outcome.declaredEntity) {
     throw UpdateError(UpdateError::Kind::malformedFeed,
-                      std::string("The update feed is not well-formed XML: ") +
-                          XML_ErrorString(XML_GetErrorCode(parser.get())) + " (line " +
-                          std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
-                          std::to_string(XML_GetCurrentColumnNumber(parser.get())) + ").");
+                      "The update feed declares the XML entity \u201C" + *outcome.declaredEntity +
+                          "\u201D; feeds with entity declarations are not read.");
+  }
+  if (!outcome.complete) {
+    throw UpdateError(UpdateError::Kind::malformedFeed,
+                      "The update feed is not well-formed XML: " + outcome.description + " (line " +
+                          std::to_string(outcome.line) + ", column " +
+                          std::to_string(outcome.column) + ").");
   }
   return std::move(reader.result());
 }

@@ -213,6 +213,21 @@ ZipMemberReader ZipArchive::openMember(std::uint64_t index, std::uint64_t maxByt
                    "Member \u201c" + name + "\u201d uses compression method " +
                        std::to_string(info.method) + ", which cannot be read");
   }
+  const std::uint64_t cap = std::min(maxBytes, s.limits.maxMemberBytes);
+  const std::uint64_t compressed = std::min(info.compressedSize, s.availableBytes);
+  const std::uint64_t ratioCeiling = detail::inflateCeiling(s.limits, compressed);
+  // A declared size over a limit is believed: such a member is refused before it is inflated.
+  // One under it is only a hint, and the reader stops the member where it passes it.
+  if (info.size > cap) {
+    throw ZipError(ZipErrorKind::memberTooLarge,
+                   "Member \u201c" + name + "\u201d declares " + std::to_string(info.size) +
+                       " bytes, more than its limit of " + std::to_string(cap));
+  }
+  if (info.size > ratioCeiling)
+    throw detail::inflateRatioError(name, info.size, compressed, s.limits);
+  std::uint64_t plausible = kOtherMethodsFirstReservation;
+  if (info.method == ZIP_CM_STORE) plausible = compressed;
+  if (info.method == ZIP_CM_DEFLATE) plausible = compressed * kDeflateMaxRatio + 1024;
   zip_file_t* file = zip_fopen_index(s.archive, index, 0);
   if (file == nullptr) {
     zip_error_t* error = zip_get_error(s.archive);
@@ -222,11 +237,6 @@ ZipMemberReader ZipArchive::openMember(std::uint64_t index, std::uint64_t maxByt
     throw ZipError(kind, std::move(message));
   }
 
-  const std::uint64_t cap = std::min(maxBytes, s.limits.maxMemberBytes);
-  const std::uint64_t compressed = std::min(info.compressedSize, s.availableBytes);
-  std::uint64_t plausible = kOtherMethodsFirstReservation;
-  if (info.method == ZIP_CM_STORE) plausible = compressed;
-  if (info.method == ZIP_CM_DEFLATE) plausible = compressed * kDeflateMaxRatio + 1024;
   const std::uint64_t hint = std::min({info.size, cap, plausible});
   return ZipMemberReader(state_, file, name, cap, info.size, hint);
 }

@@ -32,6 +32,11 @@ struct Limits {
   // All member bytes read through one archive object, together.
   std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
   std::uint64_t maxEntries = 1'000'000;
+  // A member larger than the grace size may inflate to at most this many times its compressed
+  // size. Real documents compress well under 20:1; deflate bombs reach about 1000:1. Checked
+  // on the declared sizes before anything is inflated, and on the bytes as they come.
+  std::uint64_t maxInflateRatio = 200;
+  std::uint64_t inflateRatioGraceBytes = std::uint64_t{32} << 20;
 };
 
 // A read's cap that leaves only the archive's Limits in force.
@@ -55,9 +60,9 @@ struct ZipEntry {
   bool isDirectory() const { return !name.empty() && name.back() == '/'; }
 };
 
-// Reads one member in chunks. Throws ZipError when the member inflates past its cap, when the
-// archive's total is exceeded, and at the end when the data does not match its checksum or
-// declared size.
+// Reads one member in chunks. Throws ZipError when the member inflates past its cap, past its
+// declared size or past the inflate ratio, when the archive's total is exceeded, and at the end
+// when the data does not match its checksum or declared size.
 class ZipMemberReader {
  public:
   ZipMemberReader(ZipMemberReader&&) noexcept;
@@ -119,7 +124,9 @@ class ZipArchive {
   std::optional<std::uint64_t> locate(std::string_view name,
                                       NameMatch match = NameMatch::exactThenIgnoringCase) const;
 
-  // The member's complete bytes, at most maxBytes (and the archive's Limits). Throws ZipError.
+  // The member's complete bytes, at most maxBytes (and the archive's Limits). A member whose
+  // declared size is already over a limit is refused before anything is inflated. Throws
+  // ZipError.
   std::vector<std::byte> extract(std::uint64_t index, std::uint64_t maxBytes = kArchiveLimit);
 
   // As above for the member found by locate(name, match); none when there is no such member.

@@ -1,6 +1,7 @@
 #include "platform/zip/zip_error.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/zip/detail/archive_state.h"
 
@@ -18,6 +19,8 @@ std::string_view toString(ZipErrorKind kind) {
       return "noSuchMember";
     case ZipErrorKind::memberTooLarge:
       return "memberTooLarge";
+    case ZipErrorKind::inflateRatio:
+      return "inflateRatio";
     case ZipErrorKind::archiveLimit:
       return "archiveLimit";
     case ZipErrorKind::crcMismatch:
@@ -85,6 +88,23 @@ std::string printableName(std::string_view name) {
   }
   if (length < name.size()) out += "\u2026";
   return out;
+}
+
+std::uint64_t inflateCeiling(const Limits& limits, std::uint64_t compressedSize) {
+  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t ratio = limits.maxInflateRatio;
+  const std::uint64_t byRatio =
+      ratio == 0 || compressedSize <= most / ratio ? compressedSize * ratio : most;
+  return std::max(byRatio, limits.inflateRatioGraceBytes);
+}
+
+ZipError inflateRatioError(const std::string& printableName, std::uint64_t size,
+                           std::uint64_t compressedSize, const Limits& limits) {
+  return ZipError(ZipErrorKind::inflateRatio,
+                  "Member \u201c" + printableName + "\u201d inflates " +
+                      std::to_string(compressedSize) + " compressed bytes to " +
+                      std::to_string(size) + " or more, over " +
+                      std::to_string(limits.maxInflateRatio) + " times its size (a deflate bomb)");
 }
 
 }  // namespace detail

@@ -15,7 +15,8 @@ enum class ZipErrorKind {
   cannotOpen,         // the file cannot be opened, or is no regular file
   damaged,            // the archive's structure or a member's data is inconsistent
   noSuchMember,       // an index past the last entry
-  memberTooLarge,     // a member inflates past the cap its read allows
+  memberTooLarge,     // a member inflates (or declares it will) past the cap its read allows
+  inflateRatio,       // a member inflates far past its compressed size (a deflate bomb)
   archiveLimit,       // too many entries, or too many bytes read from one archive
   crcMismatch,        // a member's data does not match its checksum
   encrypted,          // a member needs a password (none is ever supplied)

@@ -79,14 +79,15 @@ std::size_t ZipMemberReader::read(std::span<std::byte> buffer) {
   if (buffer.empty() || done_) return 0;
   if (file_ == nullptr) fail(ZipErrorKind::closed, "the reader is closed");
 
-  // Never ask for more than one byte past either cap, so a bomb is stopped at the cap rather
-  // than after filling the caller's whole buffer.
+  // Never ask for more than one byte past a cap or the declared size, so a bomb is stopped
+  // there rather than after filling the caller's whole buffer.
   const std::uint64_t total = state_->totalBytesRead;
   const std::uint64_t totalLeft =
       state_->limits.maxTotalBytes > total ? state_->limits.maxTotalBytes - total : 0;
   const std::uint64_t memberLeft = cap_ - bytesRead_;
-  const std::uint64_t wanted =
-      std::min<std::uint64_t>({buffer.size(), plusOne(memberLeft), plusOne(totalLeft)});
+  const std::uint64_t declaredLeft = declaredSize_ > bytesRead_ ? declaredSize_ - bytesRead_ : 0;
+  const std::uint64_t wanted = std::min<std::uint64_t>(
+      {buffer.size(), plusOne(memberLeft), plusOne(totalLeft), plusOne(declaredLeft)});
 
   const zip_int64_t n = zip_fread(asFile(file_), buffer.data(), wanted);
   if (n < 0) {
@@ -106,6 +107,13 @@ std::size_t ZipMemberReader::read(std::span<std::byte> buffer) {
   }
   bytesRead_ += count;
   state_->totalBytesRead += count;
+  // Past its declared size a member is damaged already; stopping here keeps a bomb that
+  // declares a small size from inflating up to the cap. The declared size itself was held to
+  // the cap and the inflate ratio when the member was opened.
+  if (bytesRead_ > declaredSize_) {
+    fail(ZipErrorKind::damaged,
+         "inflates past its declared size of " + std::to_string(declaredSize_) + " bytes");
+  }
   if (count == 0) {
     // libzip has checked the CRC by now; the size is ours to check.
     if (bytesRead_ != declaredSize_) {

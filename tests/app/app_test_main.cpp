@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/app_resources.h"
-#include "app/load_result_queue.h"
+#include "ui/load_result_queue.h"
 #include "ui/qt_main_queue.h"
 
 namespace {
@@ -49,7 +49,7 @@ class AppTestEnvironment : public ::testing::Environment {
     vf::concurrency::MainQueue::setShared(mainQueue_.get());
   }
   void TearDown() override {
-    vf::app::shutDownLoadResultQueue();
+    vf::shutDownLoadResultQueue();
     vf::concurrency::MainQueue::setShared(nullptr);
     mainQueue_.reset();
     application_.reset();

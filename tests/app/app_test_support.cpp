@@ -17,8 +17,6 @@
 namespace vf::app::testing {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20);  // a bound for a stuck test only
-
 void appendFloat(std::string& out, float value) {
   char bytes[4];
   std::memcpy(bytes, &value, 4);
@@ -102,118 +100,6 @@ void FakeFileDialogs::cancel() {
   FilesChosen done = std::move(fileRequests.front());
   fileRequests.pop_front();
   done(std::nullopt);
-}
-
-// --- GatedLoader
-
-SceneLoadResult GatedLoader::loadSceneNow(const Url&, ColorMode colorMode,
-                                          const ModelColors&) const {
-  std::unique_lock lock(mutex_);
-  const std::size_t index = outcomes_.size();
-  outcomes_.emplace_back();
-  modes_.push_back(colorMode);
-  if (released_) throw std::runtime_error("released");
-  changed_.notify_all();
-  if (!changed_.wait_for(lock, kPatience, [&] { return outcomes_[index].ready; }))
-    throw std::runtime_error("the test never finished this load");
-  Outcome& outcome = outcomes_[index];
-  if (outcome.error) std::rethrow_exception(outcome.error);
-  return std::move(*outcome.result);
-}
-
-void GatedLoader::finish(std::size_t index, SceneLoadResult result) const {
-  std::lock_guard lock(mutex_);
-  outcomes_.at(index).result = std::move(result);
-  outcomes_.at(index).ready = true;
-  changed_.notify_all();
-}
-
-void GatedLoader::fail(std::size_t index, std::exception_ptr error) const {
-  std::lock_guard lock(mutex_);
-  outcomes_.at(index).error = std::move(error);
-  outcomes_.at(index).ready = true;
-  changed_.notify_all();
-}
-
-bool GatedLoader::waitForLoads(std::size_t count) const {
-  // The loads start on the pool once queued work on the GUI thread ran.
-  return spinUntil([&] { return loadsStarted() >= count; });
-}
-
-std::size_t GatedLoader::loadsStarted() const {
-  std::lock_guard lock(mutex_);
-  return outcomes_.size();
-}
-
-std::vector<ColorMode> GatedLoader::modes() const {
-  std::lock_guard lock(mutex_);
-  return modes_;
-}
-
-void GatedLoader::releaseAll() const {
-  std::lock_guard lock(mutex_);
-  released_ = true;
-  for (Outcome& outcome : outcomes_) {
-    if (outcome.ready) continue;
-    outcome.error = std::make_exception_ptr(std::runtime_error("released"));
-    outcome.ready = true;
-  }
-  changed_.notify_all();
-}
-
-SceneLoadResult sceneResult(std::uint64_t triangles,
-                            std::optional<ModelCapabilities> capabilities) {
-  SceneLoadResult result;
-  result.scene = scene::Scene::make();
-  result.colorController = std::make_shared<SceneColorController>();
-  result.fileInfo = ModelFileInfo::stl({std::int64_t(triangles), std::int64_t(triangles * 3)});
-  result.capabilities = std::move(capabilities);
-  return result;
-}
-
-ContentLoadServices servicesWith(std::shared_ptr<const ModelFileLoader> loader,
-                                 std::vector<std::string> extensions) {
-  ContentLoadServices services;
-  services.fileType = [loader, extensions](const Url& url) -> std::optional<ModelCapabilities> {
-    std::string extension = url.pathExtension();
-    for (char& c : extension)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
-      return std::nullopt;
-    ModelCapabilities type = STLModelFileType();
-    type.loader = loader;
-    return type;
-  };
-  services.objLoader = [loader](const Url&) { return loader; };
-  return services;
-}
-
-SceneViewFactory FakeSceneViews::factory() {
-  return {[this](const SceneViewInputs& inputs) -> QWidget* {
-            made.push_back(inputs);
-            auto* view = new QWidget;
-            view->setObjectName(QStringLiteral("fakeSceneView"));
-            return view;
-          },
-          [this](QWidget*, const SceneViewInputs& inputs) { updates.push_back(inputs); }};
-}
-
-// --- event loop
-
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > bound.count()) return done();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-void spinEvents() {
-  for (int i = 0; i < 5; ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // --- TestApp

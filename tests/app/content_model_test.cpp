@@ -1,8 +1,8 @@
-#include "app/content_model.h"
+#include "ui/content_model.h"
 
 #include <gtest/gtest.h>
 
-#include "app/load_result_queue.h"
+#include "ui/load_result_queue.h"
 #include "core/viewer/scene_error.h"
 #include "core/viewer/stl_file_loader.h"
 #include "platform/concurrency/main_queue.h"

@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/content_widgets.h"
+#include "ui/content_widgets.h"
 #include "core/viewer/scene_error.h"
 #include "platform/scene/scene.h"
 #include "tests/app/app_test_support.h"

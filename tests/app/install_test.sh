@@ -10,6 +10,10 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in \
   bin/vistaform \
+  bin/vistaform-thumbnailer \
+  bin/vistaform-preview \
+  share/applications/vistaform-preview.desktop \
+  share/thumbnailers/vistaform.thumbnailer \
   share/applications/vistaform.desktop \
   share/mime/packages/vistaform.xml \
   share/icons/hicolor/48x48/apps/vistaform.png \
@@ -23,7 +27,17 @@ for file in \
   fi
 done
 desktop-file-validate "$prefix/share/applications/vistaform.desktop"
+desktop-file-validate "$prefix/share/applications/vistaform-preview.desktop"
 update-mime-database "$prefix/share/mime"
+# The thumbnailer entry names the installed program by its absolute path, and lists every type
+# the desktop entry opens.
+grep -qx "TryExec=$prefix/bin/vistaform-thumbnailer" "$prefix/share/thumbnailers/vistaform.thumbnailer"
+grep -qx "Exec=$prefix/bin/vistaform-thumbnailer -s %s %i %o" "$prefix/share/thumbnailers/vistaform.thumbnailer"
+for type in $(sed -n 's/^MimeType=//p' "$prefix/share/applications/vistaform.desktop" | tr ';' ' '); do
+  case $type in x-scheme-handler/*) continue ;; esac
+  grep -q "^MimeType=.*$type;" "$prefix/share/thumbnailers/vistaform.thumbnailer" ||
+    { echo "install_test: the thumbnailer entry lacks $type" >&2; exit 1; }
+done
 grep -q 'model/x-ply' "$prefix/share/mime/types"
 # The installed program runs, in a home of its own.
 mkdir -p "$prefix/home/runtime" && chmod 700 "$prefix/home/runtime"

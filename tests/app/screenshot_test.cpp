@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "app/content_view.h"
-#include "app/content_widgets.h"
+#include "ui/content_widgets.h"
 #include "app/viewer_window.h"
 #include "app/viewer_window_registry.h"
 #include "app/welcome_window.h"

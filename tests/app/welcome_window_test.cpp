@@ -10,7 +10,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_settings.h"
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 #include "app/viewer_window_registry.h"
 #include "app/welcome_pages.h"
 #include "tests/app/app_test_support.h"

@@ -1,12 +1,12 @@
 #pragma once
-// An event-driven XML reader over expat: start-element, end-element and character events are
-// handed to a handler as the text is read. Names arrive exactly as written (no namespace
-// processing). Everything reported before an error stays reported, so a handler that keeps
-// only completed elements keeps exactly what was complete before the error.
+// An event-driven XML reader for the 3MF metadata readers, over platform/xml's expat reader:
+// start-element, end-element and character events are handed to a handler as the text is read.
+// Names arrive exactly as written (no namespace processing). Everything reported before an
+// error stays reported, so a handler that keeps only completed elements keeps exactly what was
+// complete before the error.
 //
-// Documents are untrusted: a document type declaration is an error (so no DTD, no entity
-// declarations and no external entities are ever processed), and expat's guard against
-// entity amplification stays on.
+// Documents are untrusted and read under platform/xml's rules: a document type declaration,
+// a duplicate attribute or elements nested too deep are errors.
 
 #include <cstddef>
 #include <optional>

@@ -47,6 +47,10 @@ ModelError partReadError(const zip::ZipError& error, const std::string& part, st
     return ModelError(ModelError::Kind::tooLarge, part, 0,
                       "the part unpacks to more than " + sizeText(cap));
   }
+  if (error.kind() == zip::ZipErrorKind::inflateRatio) {
+    return ModelError(ModelError::Kind::tooLarge, part, 0,
+                      "the part unpacks to far more than its compressed size (a deflate bomb)");
+  }
   return ModelError(ModelError::Kind::unreadablePart, part, 0, error.message());
 }
 

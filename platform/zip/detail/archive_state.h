@@ -40,6 +40,13 @@ ZipErrorKind kindOf(int libzipCode);
 // libzip's text for a libzip error.
 std::string describe(zip_error_t& error);
 
+// The most a member of this compressed size may inflate to under the limits' ratio guard.
+std::uint64_t inflateCeiling(const Limits& limits, std::uint64_t compressedSize);
+
+// The error for a member that inflates (or declares it will) past that ceiling.
+ZipError inflateRatioError(const std::string& printableName, std::uint64_t size,
+                           std::uint64_t compressedSize, const Limits& limits);
+
 // A member name fit for a message: control characters replaced, long names shortened.
 std::string printableName(std::string_view name);
 

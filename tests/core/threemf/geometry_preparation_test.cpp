@@ -312,6 +312,41 @@ TEST(PrepareComponents, RefusesABuildPastTheDisplayBudget) {
   EXPECT_EQ(p.prepare(std::nullopt, budget).size(), 300u);
 }
 
+TEST(PrepareComponents, RefusesMoreInstancesThanTheBudgetBeforePreparingThem) {
+  Preparation p;
+  p.model.parts = {{"/3D/3dmodel.model", {}}};
+  p.model.meshes = {tetrahedron()};
+  p.model.buildItems = {{1, std::nullopt, "", std::vector<Component>(300, onMesh(0))}};
+  DisplayBudget budget;
+  budget.maxDisplayedComponents = 299;
+  try {
+    p.prepare(std::nullopt, budget);
+    FAIL() << "prepared past the budget";
+  } catch (const ModelError& error) {
+    EXPECT_EQ(error.kind(), ModelError::Kind::tooLarge);
+    EXPECT_EQ(error.detail(),
+              "the build shows more than 299 components, more than the viewer displays");
+  }
+  budget.maxDisplayedComponents = 300;
+  EXPECT_EQ(p.prepare(std::nullopt, budget).size(), 300u);
+}
+
+TEST(MakeGeometry, InstancesOfOneMeshShareOneGeometry) {
+  Preparation p;
+  p.model.parts = {{"/3D/3dmodel.model", {}}};
+  p.model.meshes = {tetrahedron(), tetrahedron()};
+  p.model.buildItems = {{1, std::nullopt, "", {onMesh(0), onMesh(0), onMesh(1)}}};
+  const auto prepared = p.prepare();
+  ASSERT_EQ(prepared.size(), 3u);
+  GeometryCache cache;
+  const auto first = makeGeometry(prepared[0].objectColorGeometryData, cache);
+  EXPECT_EQ(makeGeometry(prepared[1].objectColorGeometryData, cache), first);
+  EXPECT_EQ(makeGeometry(prepared[0].fullColorGeometryData, cache),
+            makeGeometry(prepared[1].fullColorGeometryData, cache));
+  // Another mesh of the same shape is another geometry.
+  EXPECT_NE(makeGeometry(prepared[2].objectColorGeometryData, cache), first);
+}
+
 TEST(MakeGeometry, SharesSourcesAndElementsThroughTheCacheAndKeepsTheMeshBounds) {
   Preparation p;
   p.model.parts = {{"/3D/3dmodel.model", {}}};
@@ -321,10 +356,10 @@ TEST(MakeGeometry, SharesSourcesAndElementsThroughTheCacheAndKeepsTheMeshBounds)
   GeometryCache cache;
   const auto first = makeGeometry(prepared[0].objectColorGeometryData, cache);
   const auto second = makeGeometry(prepared[1].fullColorGeometryData, cache);
-  EXPECT_NE(first, second);
+  // Both are the mesh's one index buffer in teal: one geometry serves both.
+  EXPECT_EQ(first, second);
   EXPECT_EQ(first->sources().at(0), second->sources().at(0));
   EXPECT_EQ(first->elements().at(0), second->elements().at(0));
-  EXPECT_NE(first->materials.at(0), second->materials.at(0));
 
   const auto& source = *first->sources()[0];
   EXPECT_EQ(source.semantic(), scene::Semantic::vertex);

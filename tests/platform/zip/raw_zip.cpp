@@ -73,6 +73,63 @@ RawMember deflatedMember(std::string name, const std::vector<std::byte>& content
           static_cast<std::uint32_t>(content.size())};
 }
 
+namespace {
+
+// Deflates `input` as one more piece of a raw deflate stream: the whole of it with `flush`.
+void deflatePiece(z_stream& stream, std::string_view input, int flush,
+                  std::vector<std::byte>& out) {
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = static_cast<uInt>(input.size());
+  do {
+    std::byte buffer[1 << 14];
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    if (deflate(&stream, flush) == Z_STREAM_ERROR) throw std::runtime_error("deflate");
+    out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+  } while (stream.avail_out == 0);
+}
+
+}  // namespace
+
+RawMember repeatedDeflatedMember(std::string name, std::string_view prefix, char fill,
+                                 std::uint64_t count) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  if (prefix.size() + count >= (std::uint64_t{1} << 32)) throw std::runtime_error("too large");
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  std::vector<std::byte> out;
+  // A full flush forgets the history, so every later block of fill deflates to the same bytes:
+  // one block is deflated and its bytes repeated.
+  deflatePiece(stream, prefix, Z_FULL_FLUSH, out);
+  const std::string block(kBlock, fill);
+  const std::size_t blockStart = out.size();
+  const std::uint64_t blocks = count / kBlock;
+  if (blocks > 0) deflatePiece(stream, block, Z_FULL_FLUSH, out);
+  const std::vector<std::byte> deflatedBlock(out.begin() + static_cast<std::ptrdiff_t>(blockStart),
+                                             out.end());
+  for (std::uint64_t i = 1; i < blocks; ++i)
+    out.insert(out.end(), deflatedBlock.begin(), deflatedBlock.end());
+  deflatePiece(stream, std::string_view(block).substr(0, count % kBlock), Z_FINISH, out);
+  deflateEnd(&stream);
+
+  const auto crcText = [](uLong crc, std::string_view text) {
+    return crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  };
+  const uLong blockCrc = crcText(0, block);
+  uLong crc = crcText(0, prefix);
+  for (std::uint64_t i = 0; i < blocks; ++i)
+    crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(kBlock));
+  crc = crcText(crc, std::string_view(block).substr(0, count % kBlock));
+  return {std::move(name),
+          std::move(out),
+          8,
+          0,
+          static_cast<std::uint32_t>(crc),
+          static_cast<std::uint32_t>(prefix.size() + count)};
+}
+
 std::vector<std::byte> writeRawZip(const std::vector<RawMember>& members) {
   Writer w;
   std::vector<std::uint32_t> offsets;

@@ -27,6 +27,12 @@ RawMember storedMember(std::string name, std::string_view content);
 // A deflated member with a correct CRC and size.
 RawMember deflatedMember(std::string name, const std::vector<std::byte>& content);
 
+// A deflated member of `prefix` followed by `count` copies of `fill`, with a correct CRC and
+// size, streamed: a bomb of gigabytes is built from one megabyte and never held inflated.
+// The whole content must stay below 4 GiB.
+RawMember repeatedDeflatedMember(std::string name, std::string_view prefix, char fill,
+                                 std::uint64_t count);
+
 // Local headers, data, central directory and end record, in that order.
 std::vector<std::byte> writeRawZip(const std::vector<RawMember>& members);
 

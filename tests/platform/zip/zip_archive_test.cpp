@@ -144,7 +144,9 @@ TEST(ZipArchiveExtract, SoundAndHostileMembers) {
   auto longer = deflatedMember("longer.bin", text);
   longer.declaredSize = 1000;  // under the cap, but more than declared
   auto shorter = storedMember("shorter.txt", "ten bytes.");
-  shorter.declaredSize = 0x7fffffff;  // a huge declared size must not be reserved
+  shorter.declaredSize = 1000;  // more than it holds
+  auto huge = storedMember("huge.txt", "ten bytes.");
+  huge.declaredSize = 0x7fffffff;  // a huge declared size is refused, never reserved
   auto encrypted = storedMember("secret.txt", "hidden");
   encrypted.flags = 1;
   auto unknownMethod = storedMember("odd.bin", "data");
@@ -154,7 +156,7 @@ TEST(ZipArchiveExtract, SoundAndHostileMembers) {
 
   auto archive =
       archiveOf({storedMember("plain.txt", "plain text"), deflatedMember("deflated.txt", text),
-                 badCrc, badCrcDeflated, bomb, longer, shorter, encrypted, unknownMethod,
+                 badCrc, badCrcDeflated, bomb, longer, shorter, huge, encrypted, unknownMethod,
                  corruptStream, storedMember("empty", "")});
   struct Case {
     const char* name;
@@ -169,9 +171,10 @@ TEST(ZipArchiveExtract, SoundAndHostileMembers) {
       {"empty", 0, std::nullopt},
       {"bad-crc.txt", 1 << 20, ZipErrorKind::crcMismatch},
       {"bad-crc.bin", 1 << 20, ZipErrorKind::crcMismatch},
-      {"bomb.bin", 1 << 20, ZipErrorKind::memberTooLarge},
+      {"bomb.bin", 1 << 20, ZipErrorKind::damaged},  // stopped where it passes 100 bytes
       {"longer.bin", 1 << 20, ZipErrorKind::damaged},
       {"shorter.txt", 1 << 20, ZipErrorKind::damaged},
+      {"huge.txt", 1 << 20, ZipErrorKind::memberTooLarge},
       {"secret.txt", 1 << 20, ZipErrorKind::encrypted},
       {"odd.bin", 1 << 20, ZipErrorKind::unsupportedMethod},
       {"corrupt.bin", 1 << 20, ZipErrorKind::damaged},
@@ -183,13 +186,47 @@ TEST(ZipArchiveExtract, SoundAndHostileMembers) {
   EXPECT_EQ(*archive.extract("deflated.txt"), text);
 }
 
-TEST(ZipArchiveExtract, BombWithTheDefaultLimitsStopsAtTheMemberCeiling) {
+TEST(ZipArchiveExtract, BombWithTheDefaultLimitsStopsAtItsDeclaredSize) {
   const std::vector<std::byte> zeros(std::size_t{8} << 20, std::byte{0});
   auto bomb = deflatedMember("bomb.bin", zeros);
   bomb.declaredSize = 10;
   auto archive = archiveOf({bomb}, {.maxMemberBytes = 1 << 20});
-  EXPECT_EQ(errorKindOf([&] { archive.extract(0); }), ZipErrorKind::memberTooLarge);
-  EXPECT_LE(archive.totalBytesRead(), std::uint64_t{1} << 20);
+  EXPECT_EQ(errorKindOf([&] { archive.extract(0); }), ZipErrorKind::damaged);
+  EXPECT_LE(archive.totalBytesRead(), 11u);
+}
+
+TEST(ZipArchiveExtract, BombsAreRefusedBeforeTheyInflate) {
+  // 3 GiB and 1.9 GB of spaces in a few megabytes, declaring their true sizes or a small one.
+  auto spaces = testing::repeatedDeflatedMember("3D/3dmodel.model", "<model>", ' ', 3ull << 30);
+  auto whitespace = testing::repeatedDeflatedMember("whitespace.model", "", '\n', 1'900'000'000);
+  auto lying = spaces;
+  lying.name = "lying.model";
+  lying.declaredSize = 4096;
+  ASSERT_LT(spaces.payload.size(), std::size_t{4} << 20);
+  auto archive = archiveOf({spaces, whitespace, lying}, {.maxMemberBytes = std::uint64_t{4} << 30});
+  EXPECT_EQ(errorKindOf([&] { archive.extract(0); }), ZipErrorKind::inflateRatio);
+  EXPECT_EQ(errorKindOf([&] { archive.extract(1); }), ZipErrorKind::inflateRatio);
+  EXPECT_EQ(errorKindOf([&] { archive.openMember(0); }), ZipErrorKind::inflateRatio);
+  EXPECT_EQ(archive.totalBytesRead(), 0u);
+  EXPECT_EQ(errorKindOf([&] { archive.extract(2); }), ZipErrorKind::damaged);
+  EXPECT_LE(archive.totalBytesRead(), 4097u);
+}
+
+TEST(ZipArchiveExtract, InflateRatioAppliesPastItsGraceSize) {
+  // Text that compresses about 2:1, and zeros that compress about 1000:1.
+  std::string text;
+  for (std::uint32_t i = 0; text.size() < (1u << 20); i = i * 1103515245u + 12345u)
+    text += std::to_string(i % 100000) + ' ';
+  const std::vector<std::byte> zeros(1 << 20, std::byte{0});
+  const std::vector<std::byte> fewZeros(1 << 15, std::byte{0});
+  auto archive = archiveOf({deflatedMember("text", bytesOf(text)), deflatedMember("zeros", zeros),
+                            deflatedMember("few-zeros", fewZeros)},
+                           {.maxInflateRatio = 10, .inflateRatioGraceBytes = 1 << 16});
+  EXPECT_EQ(archive.extract("text")->size(), text.size());
+  EXPECT_EQ(errorKindOf([&] { archive.extract("zeros"); }), ZipErrorKind::inflateRatio);
+  EXPECT_EQ(archive.extract("few-zeros")->size(), fewZeros.size());  // within the grace size
+  // The default ratio leaves ordinary compressed data alone.
+  EXPECT_EQ(archiveOf({deflatedMember("zeros", zeros)}).extract(0).size(), zeros.size());
 }
 
 TEST(ZipArchiveExtract, RunningTotalIsCappedPerArchive) {

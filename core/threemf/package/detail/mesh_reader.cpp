@@ -14,6 +14,7 @@
 #include "core/threemf/package/detail/number_text.h"
 #include "core/threemf/package/detail/part_reader_context.h"
 #include "platform/concurrency/background_pool.h"
+#include "platform/xml/untrusted_xml.h"
 
 namespace vf::threemf::detail {
 namespace {
@@ -174,12 +175,13 @@ std::optional<Fault> parseRun(PartReaderContext& context, std::size_t begin, std
                               pugi::xml_document& fragment, std::vector<char>& run) {
   run.assign(context.text().begin() + static_cast<std::ptrdiff_t>(begin),
              context.text().begin() + static_cast<std::ptrdiff_t>(end));
-  const pugi::xml_parse_result parsed = fragment.load_buffer_inplace(
-      run.data(), run.size(), pugi::parse_escapes | pugi::parse_fragment, pugi::encoding_utf8);
-  if (parsed) return std::nullopt;
+  const std::optional<xml::XmlRefusal> refusal =
+      xml::loadUntrustedXml(fragment, run.data(), run.size(),
+                            pugi::parse_escapes | pugi::parse_fragment, pugi::encoding_utf8);
+  if (!refusal) return std::nullopt;
   return Fault{ModelError::Kind::malformedXML,
-               begin + static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)),
-               std::string("the XML is not well-formed (") + parsed.description() + ")"};
+               begin + static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0)),
+               "the XML is not well-formed (" + refusal->description + ")"};
 }
 
 // Reads the children of `parent` named `local` with `readOne`, in chunks on the pool's workers

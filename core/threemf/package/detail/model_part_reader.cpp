@@ -9,6 +9,7 @@
 #include "core/threemf/package/detail/number_text.h"
 #include "core/threemf/package/detail/part_reader_context.h"
 #include "core/threemf/package/package_reader.h"
+#include "platform/xml/untrusted_xml.h"
 
 namespace vf::threemf::detail {
 namespace {
@@ -271,17 +272,16 @@ PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& part
   pugi::xml_document document;
   // Entities are decoded; line ends and blanks in values stay as written, since every value
   // read here is a name, a number or a list of numbers.
-  const pugi::xml_parse_result parsed =
-      split ? document.load_buffer_inplace(split->skeleton.data(), split->skeleton.size(),
-                                           pugi::parse_escapes, pugi::encoding_auto)
-            : document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_escapes,
-                                           pugi::encoding_auto);
-  if (!parsed) {
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
+  const std::optional<xml::XmlRefusal> refusal =
+      split ? xml::loadUntrustedXml(document, split->skeleton.data(), split->skeleton.size(),
+                                    pugi::parse_escapes)
+            : xml::loadUntrustedXml(document, bytes.data(), bytes.size(), pugi::parse_escapes);
+  if (refusal) {
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
     const std::size_t original = split ? split->originalOffset(offset) : offset;
     throw ModelError(ModelError::Kind::malformedXML, partName,
                      lineAtOffset(text, static_cast<std::ptrdiff_t>(original)),
-                     std::string("the XML is not well-formed (") + parsed.description() + ")");
+                     "the XML is not well-formed (" + refusal->description + ")");
   }
 
   PartReaderContext context(partName, text, partIndex, split ? &*split : nullptr);

@@ -5,6 +5,7 @@
 #include "core/threemf/package/detail/number_text.h"
 #include "core/threemf/package/detail/xml_names.h"
 #include "core/threemf/package/package_reader.h"
+#include "platform/xml/untrusted_xml.h"
 
 namespace vf::threemf::detail {
 namespace {
@@ -25,8 +26,7 @@ bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
 
 std::optional<std::string> relationshipTarget(std::vector<std::byte> bytes, std::string_view type) {
   pugi::xml_document document;
-  if (!document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_escapes,
-                                    pugi::encoding_auto)) {
+  if (xml::loadUntrustedXml(document, bytes.data(), bytes.size(), pugi::parse_escapes)) {
     return std::nullopt;
   }
   const pugi::xml_node root = document.document_element();

@@ -1,4 +1,5 @@
 #include "core/threemf/metadata/xml_event_parser.h"
+#include "platform/xml/untrusted_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -84,23 +85,32 @@ TEST(XmlEventParser, RefusesDocumentTypeDeclarationsSoNoEntityIsEverExpanded) {
 }
 
 TEST(XmlEventParser, ReadsDeepNestingAndLargeDocumentsWithoutRecursion) {
-  constexpr int kDepth = 100'000;
-  std::string document;
-  for (int i = 0; i < kDepth; ++i)
-    document += "<e>";
-  for (int i = 0; i < kDepth; ++i)
-    document += "</e>";
-  // Several expat buffers' worth of text, so the document is fed in pieces.
-  document = "<root>" + document + std::string(3 << 20, ' ') + "</root>";
   struct Counter final : XmlEventHandler {
     int starts = 0;
     int ends = 0;
     void startElement(std::string_view, const XmlAttributes&) override { ++starts; }
     void endElement(std::string_view) override { ++ends; }
-  } counter;
-  EXPECT_TRUE(parseXmlEvents(document, counter));
+  };
+  const auto nested = [](int depth) {
+    std::string document;
+    for (int i = 0; i < depth; ++i)
+      document += "<e>";
+    for (int i = 0; i < depth; ++i)
+      document += "</e>";
+    // Several expat buffers' worth of text, so the document is fed in pieces.
+    return "<root>" + document + std::string(3 << 20, ' ') + "</root>";
+  };
+  // As deep as the limit allows (the root is one level).
+  constexpr int kDepth = static_cast<int>(xml::kMaxElementDepth) - 1;
+  Counter counter;
+  EXPECT_TRUE(parseXmlEvents(nested(kDepth), counter));
   EXPECT_EQ(counter.starts, kDepth + 1);
   EXPECT_EQ(counter.ends, kDepth + 1);
+  // Deeper is an error, reported after the elements that came before it.
+  Counter deep;
+  EXPECT_FALSE(parseXmlEvents(nested(100'000), deep));
+  EXPECT_EQ(deep.starts, static_cast<int>(xml::kMaxElementDepth));
+  EXPECT_EQ(deep.ends, 0);
 }
 
 TEST(XmlEventParser, AHandlersExceptionStopsTheParseAndReachesTheCaller) {

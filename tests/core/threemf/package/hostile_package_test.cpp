@@ -7,6 +7,7 @@
 
 #include "core/threemf/package/package_reader.h"
 #include "tests/core/threemf/test_package_writer.h"
+#include "tests/platform/zip/raw_zip.h"
 
 namespace vf::threemf {
 namespace {
@@ -51,6 +52,25 @@ struct HostileCase {
 
 std::vector<std::byte> modelPackage(const std::string& xml) {
   return PackageWriter().model(xml).bytes();
+}
+
+// A package whose root model part is `count` copies of `fill` after a model start tag, deflated
+// as a stream and declaring `declaredSize` (its true size when none).
+std::vector<std::byte> bombPackage(char fill, std::uint64_t count,
+                                   std::optional<std::uint32_t> declaredSize = std::nullopt) {
+  using zip::testing::storedMember;
+  std::vector<zip::testing::RawMember> members;
+  PackageWriter conventional;
+  for (const testing::ZipMember& member : conventional.members()) {
+    if (member.name != "3D/3dmodel.model")
+      members.push_back(storedMember(member.name, member.content));
+  }
+  auto model = zip::testing::repeatedDeflatedMember(
+      "3D/3dmodel.model", "<model xmlns=\"" + std::string(testing::kCoreNamespace) + "\">", fill,
+      count);
+  if (declaredSize) model.declaredSize = *declaredSize;
+  members.push_back(std::move(model));
+  return zip::testing::writeRawZip(members);
 }
 
 const std::string kGoodVertex = R"(x="0" y="1" z="0")";
@@ -107,6 +127,54 @@ std::vector<HostileCase> hostileCases() {
        },
        ModelError::Kind::tooLarge, "unpack to more than 1 MiB together",
        ReaderLimits{.maxTotalPartBytes = 1 << 20}},
+      {"3 GiB of spaces", [] { return bombPackage(' ', 3ull << 30); }, ModelError::Kind::tooLarge,
+       "/3D/3dmodel.model: the part unpacks to more than 2 GiB"},
+      {"1.9 GB of line ends", [] { return bombPackage('\n', 1'900'000'000); },
+       ModelError::Kind::tooLarge, "far more than its compressed size (a deflate bomb)"},
+      {"3 GiB of spaces declaring a kilobyte", [] { return bombPackage(' ', 3ull << 30, 1024); },
+       ModelError::Kind::unreadablePart, "inflates past its declared size of 1024 bytes"},
+      {"second x on a vertex",
+       [] { return modelPackage(cubeWith(R"(x="0" y="1" z="0" x="5")", kGoodTriangle)); },
+       ModelError::Kind::malformedXML, "not well-formed (duplicate attribute “x”)"},
+      {"two transforms on an item",
+       [] {
+         return modelPackage(cubeWith(
+             kGoodVertex, kGoodTriangle,
+             R"(transform="1 0 0 0 1 0 0 0 1 0 0 0" transform="2 0 0 0 2 0 0 0 2 0 0 0")"));
+       },
+       ModelError::Kind::malformedXML, "duplicate attribute “transform”"},
+      {"three units",
+       [] {
+         return modelPackage(modelXML(meshObjectXML(1, cubeMeshXML()), R"(<item objectid="1"/>)",
+                                      R"(unit="inch" unit="mm" unit="micron")"));
+       },
+       ModelError::Kind::malformedXML, "duplicate attribute “unit”"},
+      {"duplicate attribute in a large vertex list",
+       [] {
+         std::vector<testing::TestVertex> vertices(20'000, {1, 2, 3});
+         std::string mesh = testing::meshXML(vertices, {{0, 1, 2}});
+         const auto at = mesh.rfind("<vertex ");
+         mesh.insert(at + 8, "z=\"9\" ");
+         return modelPackage(modelXML(meshObjectXML(1, mesh), R"(<item objectid="1"/>)"));
+       },
+       ModelError::Kind::malformedXML, "duplicate attribute “z”"},
+      {"entity declaration",
+       [] {
+         return modelPackage(R"(<?xml version="1.0"?><!DOCTYPE model [<!ENTITY e "1">]>)" +
+                             cubeWith(R"(x="&e;" y="0" z="0")", kGoodTriangle));
+       },
+       ModelError::Kind::malformedXML, "document type declaration"},
+      {"elements nested too deep",
+       [] {
+         std::string deep;
+         for (int i = 0; i < 300; ++i)
+           deep += "<x>";
+         for (int i = 0; i < 300; ++i)
+           deep += "</x>";
+         return modelPackage(
+             modelXML(meshObjectXML(1, cubeMeshXML()) + deep, R"(<item objectid="1"/>)"));
+       },
+       ModelError::Kind::malformedXML, "nest deeper than 256 levels"},
       {"malformed XML", [] { return modelPackage("<model><resources>"); },
        ModelError::Kind::malformedXML, "/3D/3dmodel.model, line 1: the XML is not well-formed"},
       {"root element of another kind",

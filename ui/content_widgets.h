@@ -11,7 +11,7 @@
 
 class QScrollArea;
 
-namespace vf::app {
+namespace vf {
 
 // A large spinning indicator of work in progress; it turns only while visible.
 class BusyIndicator : public QWidget {
@@ -118,4 +118,4 @@ class SceneArea : public QWidget {
   std::function<void(int)> onHeightChanged_;
 };
 
-}  // namespace vf::app
+}  // namespace vf

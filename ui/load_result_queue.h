@@ -9,7 +9,7 @@
 
 #include "platform/concurrency/main_queue.h"
 
-namespace vf::app {
+namespace vf {
 
 // A queue that forwards to another until closed. A post in progress completes before close()
 // returns; later posts are dropped (with their work, on the posting thread).
@@ -33,4 +33,4 @@ concurrency::MainQueue& loadResultQueue();
 // Closes loadResultQueue(). Call it before the process's main queue is destroyed.
 void shutDownLoadResultQueue();
 
-}  // namespace vf::app
+}  // namespace vf

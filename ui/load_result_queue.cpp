@@ -1,6 +1,6 @@
-#include "app/load_result_queue.h"
+#include "ui/load_result_queue.h"
 
-namespace vf::app {
+namespace vf {
 namespace {
 
 ClosableMainQueue& processQueue() {
@@ -33,4 +33,4 @@ void shutDownLoadResultQueue() {
   processQueue().close();
 }
 
-}  // namespace vf::app
+}  // namespace vf

@@ -28,7 +28,7 @@ namespace vf::scene {
 class Scene;
 }
 
-namespace vf::app {
+namespace vf {
 
 // How a content model finds a file's type and its loaders, and where it publishes. Tests put
 // fakes in; the defaults are the file-type registry, the OBJ loader and loadResultQueue().
@@ -79,7 +79,12 @@ class ContentModel : public std::enable_shared_from_this<ContentModel> {
 
   // --- operations
   // Records the mode and queues a load of the file on the main queue; returns at once.
-  void startLoading(const Url& url, ColorMode colorMode);
+  // `finished`, when given, runs on the main thread once this load has ended: its outcome
+  // published, or dropped because a newer load started (or the model is gone).
+  void startLoading(const Url& url, ColorMode colorMode, std::function<void()> finished = {});
+  // The same load started at once on the calling (main) thread: the previous outcome is
+  // cleared and the loading state entered before this returns.
+  void loadNow(const Url& url, ColorMode colorMode, std::function<void()> finished = {});
   // Clears the prompt and, when the model has a file, queues a reload of it with the folder.
   void grantDirectoryAccess(const Url& directory);
 
@@ -89,7 +94,8 @@ class ContentModel : public std::enable_shared_from_this<ContentModel> {
  private:
   explicit ContentModel(ContentLoadServices services);
 
-  void load(const Url& url, ColorMode colorMode, const std::optional<Url>& directoryURL);
+  void load(const Url& url, ColorMode colorMode, const std::optional<Url>& directoryURL,
+            std::function<void()> finished);
   void publish(std::uint64_t generation, concurrency::Result<SceneLoadResult> outcome);
   void fail(std::uint64_t generation, const std::exception_ptr& error);
   std::shared_ptr<const ModelFileLoader> chooseLoader(const Url& url,
@@ -118,4 +124,4 @@ class ContentModel : public std::enable_shared_from_this<ContentModel> {
   std::uint64_t newestLoad_ = 0;  // the generation of the load that may publish
 };
 
-}  // namespace vf::app
+}  // namespace vf

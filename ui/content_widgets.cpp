@@ -1,4 +1,4 @@
-#include "app/content_widgets.h"
+#include "ui/content_widgets.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 
-namespace vf::app {
+namespace vf {
 namespace {
 
 constexpr int kSpokes = 12;
@@ -204,4 +204,4 @@ void SceneArea::resizeEvent(QResizeEvent* event) {
     onHeightChanged_(event->size().height());
 }
 
-}  // namespace vf::app
+}  // namespace vf

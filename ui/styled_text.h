@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace vf::app {
+namespace vf {
 
 // Inline Markdown as escaped rich text; paragraphs (texts between empty lines) stay apart by an
 // empty line, single line breaks are kept.
@@ -33,4 +33,4 @@ QColor accentColor(const QPalette& palette);
 // Sets a label's font and foreground colour.
 void styleLabel(QLabel& label, TextStyle style, bool secondary, bool bold = false);
 
-}  // namespace vf::app
+}  // namespace vf

@@ -1,4 +1,4 @@
-#include "app/styled_text.h"
+#include "ui/styled_text.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -7,7 +7,7 @@
 
 #include "core/viewer/markdown.h"
 
-namespace vf::app {
+namespace vf {
 namespace {
 
 QString runsToRichText(const StyledText& text) {
@@ -81,4 +81,4 @@ void styleLabel(QLabel& label, TextStyle style, bool secondary, bool bold) {
   }
 }
 
-}  // namespace vf::app
+}  // namespace vf

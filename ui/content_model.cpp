@@ -1,14 +1,16 @@
-#include "app/content_model.h"
+#include "ui/content_model.h"
 
-#include "app/load_result_queue.h"
+#include <utility>
+
 #include "core/registry/model_file_types.h"
 #include "core/viewer/obj_file_loader.h"
 #include "core/viewer/scene_error.h"
 #include "platform/base/error.h"
 #include "platform/log/logger.h"
 #include "platform/scene/scene.h"
+#include "ui/load_result_queue.h"
 
-namespace vf::app {
+namespace vf {
 namespace {
 
 const log::Logger& logger() {
@@ -128,11 +130,20 @@ observation::Subscription ContentModel::subscribe(Field field, std::function<voi
 
 // --- loading
 
-void ContentModel::startLoading(const Url& url, ColorMode colorMode) {
+void ContentModel::startLoading(const Url& url, ColorMode colorMode,
+                                std::function<void()> finished) {
   concurrency::assertMainThread("ContentModel::startLoading");
   writeCurrentColorMode(colorMode);
   services_.mainQueue->post(
-      [self = shared_from_this(), url, colorMode] { self->load(url, colorMode, std::nullopt); });
+      [self = shared_from_this(), url, colorMode, finished = std::move(finished)]() mutable {
+        self->load(url, colorMode, std::nullopt, std::move(finished));
+      });
+}
+
+void ContentModel::loadNow(const Url& url, ColorMode colorMode, std::function<void()> finished) {
+  concurrency::assertMainThread("ContentModel::loadNow");
+  writeCurrentColorMode(colorMode);
+  load(url, colorMode, std::nullopt, std::move(finished));
 }
 
 void ContentModel::grantDirectoryAccess(const Url& directory) {
@@ -140,7 +151,7 @@ void ContentModel::grantDirectoryAccess(const Url& directory) {
   setNeedsDirectoryAccess(false);
   if (!sourceFileURL_) return;
   services_.mainQueue->post([self = shared_from_this(), url = *sourceFileURL_, directory] {
-    self->load(url, self->currentColorMode_, directory);
+    self->load(url, self->currentColorMode_, directory, {});
   });
 }
 
@@ -151,9 +162,16 @@ std::shared_ptr<const ModelFileLoader> ContentModel::chooseLoader(
   return fileType.loader;
 }
 
-void ContentModel::load(const Url& url, ColorMode colorMode,
-                        const std::optional<Url>& directoryURL) {
+void ContentModel::load(const Url& url, ColorMode colorMode, const std::optional<Url>& directoryURL,
+                        std::function<void()> finished) {
   const std::uint64_t generation = ++newestLoad_;
+  // Runs `finished` when this call returns early with a failure.
+  struct FinishOnReturn {
+    std::function<void()>& finished;
+    ~FinishOnReturn() {
+      if (finished) finished();
+    }
+  } finishOnReturn{finished};
   writeIsLoading(true);
   writeErrorMessage(std::nullopt);
   writeScene(nullptr);
@@ -182,10 +200,11 @@ void ContentModel::load(const Url& url, ColorMode colorMode,
   }
   // The load may outlive the window: a late result for a model that is gone is dropped.
   std::weak_ptr<ContentModel> weak = weak_from_this();
-  pending.then(*services_.mainQueue,
-               [weak, generation](concurrency::Result<SceneLoadResult> outcome) {
-                 if (auto self = weak.lock()) self->publish(generation, std::move(outcome));
-               });
+  pending.then(*services_.mainQueue, [weak, generation, finished = std::exchange(finished, {})](
+                                         concurrency::Result<SceneLoadResult> outcome) {
+    if (auto self = weak.lock()) self->publish(generation, std::move(outcome));
+    if (finished) finished();
+  });
 }
 
 void ContentModel::publish(std::uint64_t generation, concurrency::Result<SceneLoadResult> outcome) {
@@ -209,4 +228,4 @@ void ContentModel::fail(std::uint64_t generation, const std::exception_ptr& erro
   writeIsLoading(false);
 }
 
-}  // namespace vf::app
+}  // namespace vf

@@ -1,0 +1,6 @@
+# The XS package readers: whole packages, and bytes decoded as each JSON member.
+vf_add_fuzzer(xs_package_fuzz SOURCES xs_package_fuzz.cpp LIBS vf_core_xs)
+
+if(VF_FUZZ_ENGINE STREQUAL "libfuzzer")
+  target_compile_options(vf_core_xs PRIVATE -fsanitize=fuzzer-no-link)
+endif()

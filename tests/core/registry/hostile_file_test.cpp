@@ -1,0 +1,152 @@
+// Hostile files of every format, loaded as the viewer loads them: each ends with its error or
+// its scene, never a crash, a hang or unbounded memory (the sanitizer preset runs this too).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/registry/scene_builder.h"
+#include "core/viewer/model_colors.h"
+#include "tests/core/viewer/mesh_fixtures.h"
+#include "tests/platform/zip/raw_zip.h"
+
+namespace vf {
+namespace {
+
+std::string text(const std::vector<std::byte>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A 3MF package of the standard members around the given root model member.
+std::string package(zip::testing::RawMember model) {
+  using zip::testing::storedMember;
+  return text(zip::testing::writeRawZip(
+      {storedMember(
+           "[Content_Types].xml",
+           R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/></Types>)"),
+       storedMember(
+           "_rels/.rels",
+           R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Target="/3D/3dmodel.model" Id="r0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/></Relationships>)"),
+       std::move(model)}));
+}
+
+const char* const kCore = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
+
+// 60 objects of 60 components each under 60 build items: 216 000 instances of one triangle.
+std::string instancingModel() {
+  std::string xml = std::string("<model xmlns=\"") + kCore + "\" unit=\"millimeter\"><resources>" +
+                    "<object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" "
+                    "z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/>"
+                    "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles>"
+                    "</mesh></object>";
+  xml += "<object id=\"2\" type=\"model\"><components>";
+  for (int i = 0; i < 60; ++i)
+    xml +=
+        "<component objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 " + std::to_string(i) + " 0 0\"/>";
+  xml += "</components></object><object id=\"3\" type=\"model\"><components>";
+  for (int i = 0; i < 60; ++i)
+    xml +=
+        "<component objectid=\"2\" transform=\"1 0 0 0 1 0 0 0 1 0 " + std::to_string(i) + " 0\"/>";
+  xml += "</components></object></resources><build>";
+  for (int i = 0; i < 60; ++i)
+    xml += "<item objectid=\"3\" transform=\"1 0 0 0 1 0 0 0 1 0 0 " + std::to_string(i) + "\"/>";
+  return xml + "</build></model>";
+}
+
+std::string hugeCircles() {
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 2321; ++i)
+    dxf += "0\nCIRCLE\n8\n0\n6\nDASHED\n10\n" + std::to_string(i) + "\n20\n0\n40\n1e300\n";
+  return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+struct HostileFile {
+  const char* name;  // the file name, whose extension picks the reader
+  std::function<std::string()> bytes;
+  bool loads;  // a scene, rather than an error
+};
+
+std::vector<HostileFile> hostileFiles() {
+  using zip::testing::repeatedDeflatedMember;
+  using zip::testing::storedMember;
+  const std::string modelStart = std::string("<model xmlns=\"") + kCore + "\">";
+  return {
+      {"empty.stl", [] { return std::string(); }, false},
+      {"count.stl",
+       [] {
+         std::string stl(84, '\0');
+         std::memset(stl.data() + 80, 0xff, 4);  // 4 294 967 295 triangles declared, none there
+         return stl;
+       },
+       false},
+      {"unterminated.stl", [] { return std::string("solid x\nfacet normal 0 0 1\nouter loop\n"); },
+       false},
+      {"indices.obj", [] { return std::string("v 0 0 0\nf 1 2 99999999999\nf -5 -6 -7\n"); },
+       false},
+      {"counts.ply",
+       [] {
+         return std::string(
+             "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float "
+             "x\nproperty float y\nproperty float z\nend_header\n");
+       },
+       false},
+      {"garbage.asc", [] { return std::string("\x01\x02 nan inf\n1e999 2 3\n", 20); }, true},
+      {"circles.dxf", hugeCircles, true},
+      {"bomb.3mf",
+       [=] {
+         return package(repeatedDeflatedMember("3D/3dmodel.model", modelStart, ' ', 3ull << 30));
+       },
+       false},
+      {"lying-bomb.3mf",
+       [=] {
+         auto model = repeatedDeflatedMember("3D/3dmodel.model", modelStart, '\n', 1'900'000'000);
+         model.declaredSize = 4096;
+         return package(std::move(model));
+       },
+       false},
+      {"instances.3mf", [] { return package(storedMember("3D/3dmodel.model", instancingModel())); },
+       false},
+      {"duplicate.3mf",
+       [=] {
+         return package(storedMember(
+             "3D/3dmodel.model",
+             modelStart.substr(0, modelStart.size() - 1) + " unit=\"mm\" unit=\"inch\"/>"));
+       },
+       false},
+      {"entities.3mf",
+       [=] {
+         return package(storedMember(
+             "3D/3dmodel.model",
+             "<!DOCTYPE model [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" +
+                 modelStart + "&b;</model>"));
+       },
+       false},
+  };
+}
+
+TEST(HostileFiles, EveryFileEndsWithItsErrorOrItsScene) {
+  testing::TempFolder folder;
+  for (const HostileFile& file : hostileFiles()) {
+    SCOPED_TRACE(file.name);
+    const Url url = folder.write(file.name, file.bytes());
+    bool loaded = false;
+    std::string error;
+    try {
+      const SceneLoadResult result =
+          SceneBuilder::loadSceneNow(url, ColorMode::fullColor, modelColors(url));
+      loaded = result.scene != nullptr;
+    } catch (const Error& failure) {
+      error = failure.localizedDescription();
+    }
+    EXPECT_EQ(loaded, file.loads) << error;
+    if (!file.loads) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vf
