@@ -124,11 +124,29 @@ constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
 // Facets read from a file at a time, into a buffer that stays in cache while it is converted.
 constexpr std::uint64_t facetsPerRead = 2048;
 
+// The box of the positions written so far, with Mesh::PositionBounds' tie rule (`v < low`
+// keeps the earlier value, as minps does).
+struct FacetBounds {
+  glm::vec3 low{INFINITY};
+  glm::vec3 high{-INFINITY};
+
+  void include(const FacetBounds& later) {
+    for (int k = 0; k < 3; ++k) {
+      low[k] = later.low[k] < low[k] ? later.low[k] : low[k];
+      high[k] = high[k] < later.high[k] ? later.high[k] : high[k];
+    }
+  }
+};
+
 // Converts `count` facets into triangles at `positions` and `normals`, skipping facets with a
-// non-finite coordinate; returns how many it wrote.
+// non-finite coordinate, and grows `bounds` by the corners written; returns how many facets it
+// wrote. The box is worked out here, while the corners are in registers, rather than in a
+// second pass over the positions.
 std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
-                            std::byte* normals) {
+                            std::byte* normals, FacetBounds& bounds) {
   std::uint64_t written = 0;
+  float low[3] = {bounds.low.x, bounds.low.y, bounds.low.z};
+  float high[3] = {bounds.high.x, bounds.high.y, bounds.high.z};
   for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
     float values[facetFloats];
     readFacetFloats(facet, values);
@@ -139,11 +157,18 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
     std::memcpy(positions, &values[3], triangleBytes);
     for (std::size_t corner = 0; corner < 3; ++corner) {
       std::memcpy(normals + corner * vertexBytes, &normal, vertexBytes);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float v = values[3 + corner * 3 + k];
+        low[k] = v < low[k] ? v : low[k];
+        high[k] = high[k] < v ? v : high[k];
+      }
     }
     positions += triangleBytes;
     normals += triangleBytes;
     ++written;
   }
+  bounds.low = {low[0], low[1], low[2]};
+  bounds.high = {high[0], high[1], high[2]};
   return written;
 }
 
@@ -173,6 +198,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   }
   const std::uint64_t chunks = (count + facetsPerChunk - 1) / facetsPerChunk;
   std::vector<std::uint64_t> written(chunks);
+  std::vector<FacetBounds> bounds(chunks);
   std::atomic<bool> missing = false;
   const auto convertChunk = [&](std::size_t chunk) {
     const std::uint64_t begin = chunk * facetsPerChunk;
@@ -188,7 +214,8 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
         missing = true;
         return;
       }
-      const std::uint64_t converted = convertFacets(facets, to - from, positionOut, normalOut);
+      const std::uint64_t converted =
+          convertFacets(facets, to - from, positionOut, normalOut, bounds[chunk]);
       positionOut += converted * triangleBytes;
       normalOut += converted * triangleBytes;
       kept += converted;
@@ -199,7 +226,9 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   if (missing) return std::nullopt;
   // Close the gaps that left-out facets left at the end of their chunks.
   std::uint64_t kept = 0;
+  FacetBounds box;
   for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
+    box.include(bounds[chunk]);
     const std::uint64_t begin = chunk * facetsPerChunk;
     if (kept != begin && written[chunk] > 0) {
       std::memmove(positions.data() + kept * triangleBytes,
@@ -213,6 +242,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   normals.resize(kept * triangleBytes);
   asset.objects.push_back(
       detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
+  if (auto& mesh = asset.objects.back().mesh) mesh->setPositionBounds({{box.low, box.high}});
   return count - kept;
 }
 

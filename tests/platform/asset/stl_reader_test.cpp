@@ -1,5 +1,7 @@
 #include "platform/asset/stl_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -220,6 +222,49 @@ TEST(STLReader, LargeFilesKeepFacetOrderAroundLeftOutFacets) {
   for (std::size_t f = 0; f < expectedX.size(); ++f) {
     ASSERT_EQ(positions[3 * f], glm::vec3(expectedX[f], 0, 0)) << f;
     ASSERT_EQ(positions[3 * f + 2], glm::vec3(expectedX[f], 1, 0)) << f;
+  }
+}
+
+// The box a reader records must be the one an in-order pass over its positions gives, signed
+// zeros included (the first of equal values stays), whatever the chunks.
+TEST(STLReader, RecordedBoundsMatchAPassOverThePositions) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+  for (const int count : {1, 5, 40000, 100000}) {
+    std::vector<Facet> facets;
+    for (int i = 0; i < count; ++i) {
+      Facet facet{{0, 0, 1},
+                  {coordinate(random), coordinate(random), coordinate(random)},
+                  {coordinate(random), coordinate(random), coordinate(random)},
+                  {coordinate(random), coordinate(random), coordinate(random)}};
+      if (i % 11 == 4) facet.c.z = inf;  // left out, also at chunk ends
+      if (i % 5000 == 1) facet.a = {-0.0f, 0.0f, 0.0f};
+      facets.push_back(facet);
+    }
+    if (count > 5) {
+      for (Facet& facet : facets) {  // zeros at the box's edges: signed zeros decide
+        facet.a.x = std::max(facet.a.x, -0.0f);
+        facet.b.y = std::min(facet.b.y, 0.0f);
+      }
+    }
+    const MeshAsset asset = read(binarySTL(facets));
+    const Mesh& mesh = *asset.objects.at(0).mesh;
+    ASSERT_TRUE(mesh.positionBounds()) << count;
+    glm::vec3 low(inf), high(-inf);
+    for (const glm::vec3& p : positionsOf(mesh)) {
+      for (int k = 0; k < 3; ++k) {
+        low[k] = p[k] < low[k] ? p[k] : low[k];
+        high[k] = high[k] < p[k] ? p[k] : high[k];
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh.positionBounds()->min[k]),
+                std::bit_cast<std::uint32_t>(low[k]))
+          << count << " axis " << k;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh.positionBounds()->max[k]),
+                std::bit_cast<std::uint32_t>(high[k]))
+          << count << " axis " << k;
+    }
   }
 }
 
