@@ -146,6 +146,34 @@ class PartLoader {
 
   void readPart(std::size_t index) {
     const std::string& name = names_[index];
+    const auto count = [&](std::uint64_t size) {
+      if (totalBytes_.fetch_add(size) + size > limits_.maxTotalPartBytes) {
+        throw ModelError(ModelError::Kind::tooLarge, name, 0,
+                         "the model parts unpack to more than " +
+                             sizeText(limits_.maxTotalPartBytes) + " together");
+      }
+    };
+    // The part is read as it inflates, so its whole text is never held; the few parts the
+    // streamed read cannot take are read again whole.
+    bool counted = false;
+    std::optional<PartContent> content;
+    try {
+      zip::ZipArchive archive = zip::ZipArchive::fromBytes(package_, archive_.limits());
+      zip::ZipMemberReader member = archive.openMember(entries_[index], limits_.maxPartBytes);
+      content = detail::readStreamedModelPart(
+          [&member](std::span<char> into) { return member.read(std::as_writable_bytes(into)); },
+          [&](std::uint64_t size) {
+            counted = true;
+            count(size);
+          },
+          name, index, index == 0);
+    } catch (const zip::ZipError& error) {
+      throw partReadError(error, name, limits_.maxPartBytes);
+    }
+    if (content) {
+      contents_[index] = std::move(content);
+      return;
+    }
     std::vector<std::byte> bytes;
     try {
       zip::ZipArchive archive = zip::ZipArchive::fromBytes(package_, archive_.limits());
@@ -153,11 +181,7 @@ class PartLoader {
     } catch (const zip::ZipError& error) {
       throw partReadError(error, name, limits_.maxPartBytes);
     }
-    if (totalBytes_.fetch_add(bytes.size()) + bytes.size() > limits_.maxTotalPartBytes) {
-      throw ModelError(ModelError::Kind::tooLarge, name, 0,
-                       "the model parts unpack to more than " +
-                           sizeText(limits_.maxTotalPartBytes) + " together");
-    }
+    if (!counted) count(bytes.size());
     contents_[index] = detail::readModelPart(bytes, name, index, index == 0);
   }
 

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/threemf/package/detail/number_text.h"
 #include "core/threemf/package/detail/part_reader_context.h"
 #include "core/threemf/package/package_reader.h"
+#include "platform/concurrency/background_pool.h"
 #include "platform/xml/untrusted_xml.h"
 
 namespace vf::threemf::detail {
@@ -88,8 +90,46 @@ std::uint64_t PartReaderContext::lineOf(const pugi::xml_node& element) const {
   return lineAt(originalOffset(element));
 }
 
+PartReaderContext::PartReaderContext(const std::string& partName, std::size_t partIndex,
+                                     const SplitModelText& split, PrereadBodies& preread)
+    : PartReaderContext(partName, split.skeleton, partIndex, &split) {
+  preread_ = &preread;
+  std::size_t removed = 0;
+  std::uint64_t newlines = 0;
+  for (std::size_t k = 0; k < split.bodies.size(); ++k) {
+    removedBefore_.push_back(removed);
+    newlinesBefore_.push_back(newlines);
+    removed += split.bodies[k].end - split.bodies[k].begin;
+    for (const PrereadRun& run : preread[k])
+      newlines += run.newlines;
+  }
+  removedBefore_.push_back(removed);
+  newlinesBefore_.push_back(newlines);
+}
+
+std::deque<PrereadRun>* PartReaderContext::prereadRuns(const MeshBody& body) {
+  if (!preread_) return nullptr;
+  return &(*preread_)[static_cast<std::size_t>(&body - split_->bodies.data())];
+}
+
 std::uint64_t PartReaderContext::lineAt(std::size_t offset) const {
+  if (preread_) {
+    // Only the skeleton is kept: the lines of the bodies before the offset are counted apart.
+    const auto& bodies = split_->bodies;
+    const auto after =
+        std::upper_bound(bodies.begin(), bodies.end(), offset,
+                         [](std::size_t value, const MeshBody& body) { return value < body.end; });
+    const auto k = static_cast<std::size_t>(after - bodies.begin());
+    if (after != bodies.end() && offset > after->begin) return 0;  // inside a body
+    offset -= removedBefore_[k];
+    if (offset > text_.size()) return 0;
+    return countLines(offset) + newlinesBefore_[k];
+  }
   if (offset > text_.size()) return 0;
+  return countLines(offset);
+}
+
+std::uint64_t PartReaderContext::countLines(std::size_t offset) const {
   if (offset < countedOffset_) {
     countedOffset_ = 0;
     countedLine_ = 1;
@@ -264,27 +304,11 @@ void registerPropertyResource(PartReaderContext& context, const pugi::xml_node& 
   context.content().resources.byID.emplace(id, std::move(resource));
 }
 
-PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
-                          std::size_t partIndex, bool readBuild, const SplitOptions& splitOptions) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  // Large meshes are parsed apart from the rest of the document (see mesh_body_scanner.h).
-  std::optional<SplitModelText> split = splitMeshBodies(text, splitOptions);
-  pugi::xml_document document;
-  // Entities are decoded; line ends and blanks in values stay as written, since every value
-  // read here is a name, a number or a list of numbers.
-  const std::optional<xml::XmlRefusal> refusal =
-      split ? xml::loadUntrustedXml(document, split->skeleton.data(), split->skeleton.size(),
-                                    pugi::parse_escapes)
-            : xml::loadUntrustedXml(document, bytes.data(), bytes.size(), pugi::parse_escapes);
-  if (refusal) {
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
-    const std::size_t original = split ? split->originalOffset(offset) : offset;
-    throw ModelError(ModelError::Kind::malformedXML, partName,
-                     lineAtOffset(text, static_cast<std::ptrdiff_t>(original)),
-                     "the XML is not well-formed (" + refusal->description + ")");
-  }
+namespace {
 
-  PartReaderContext context(partName, text, partIndex, split ? &*split : nullptr);
+// Reads the parsed document's model, resources and build.
+PartContent readDocument(PartReaderContext& context, const pugi::xml_document& document,
+                         const std::string& partName, bool readBuild) {
   const pugi::xml_node model = document.document_element();
   NamespaceScope& scope = context.scope();
   const ScopedNamespaces rootDeclarations(scope, model);
@@ -305,6 +329,98 @@ PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& part
   }
   checkUnreadBodies(context);
   return std::move(context.content());
+}
+
+// Bytes inflated at a time, and runs read at once, when a part streams in.
+constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
+
+std::size_t runsInFlight() {
+  return 2 * static_cast<std::size_t>(std::max(1, concurrency::poolConcurrency()));
+}
+
+}  // namespace
+
+PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
+                          std::size_t partIndex, bool readBuild, const SplitOptions& splitOptions) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Large meshes are parsed apart from the rest of the document (see mesh_body_scanner.h).
+  std::optional<SplitModelText> split = splitMeshBodies(text, splitOptions);
+  pugi::xml_document document;
+  // Entities are decoded; line ends and blanks in values stay as written, since every value
+  // read here is a name, a number or a list of numbers.
+  const std::optional<xml::XmlRefusal> refusal =
+      split ? xml::loadUntrustedXml(document, split->skeleton.data(), split->skeleton.size(),
+                                    pugi::parse_escapes)
+            : xml::loadUntrustedXml(document, bytes.data(), bytes.size(), pugi::parse_escapes);
+  if (refusal) {
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
+    const std::size_t original = split ? split->originalOffset(offset) : offset;
+    throw ModelError(ModelError::Kind::malformedXML, partName,
+                     lineAtOffset(text, static_cast<std::ptrdiff_t>(original)),
+                     "the XML is not well-formed (" + refusal->description + ")");
+  }
+  PartReaderContext context(partName, text, partIndex, split ? &*split : nullptr);
+  return readDocument(context, document, partName, readBuild);
+}
+
+std::optional<PartContent> readStreamedModelPart(const PartSource& source,
+                                                 const std::function<void(std::uint64_t)>& read,
+                                                 const std::string& partName, std::size_t partIndex,
+                                                 bool readBuild, const SplitOptions& splitOptions) {
+  PrereadBodies preread;
+  std::optional<SplitModelText> split;
+  std::optional<std::string> whole;
+  bool followed = true;
+  std::uint64_t size = 0;
+  concurrency::produceAndRun(runsInFlight(), [&](const concurrency::SpawnJob& spawn) {
+    MeshBodySplitter splitter(splitOptions, [&](const MeshBodySplitter::Run& run) {
+      if (run.body == preread.size()) preread.emplace_back();
+      PrereadRun& slot = preread.back().emplace_back();
+      const std::string_view list = run.listName;
+      const bool vertices = list.ends_with("vertices");
+      const std::size_t colon = list.find(':');
+      std::string child =
+          colon == std::string_view::npos ? "" : std::string(list.substr(0, colon + 1));
+      child += vertices ? "vertex" : "triangle";
+      spawn([&slot, text = std::string(run.text), begin = run.begin, child = std::move(child),
+             vertices] { prereadRun(text, begin, child, vertices, slot); });
+    });
+    std::size_t got = 0;
+    do {
+      followed = splitter.appendWith(kStreamBlock, [&](std::span<char> into) {
+        got = source(into);
+        return got;
+      });
+      size += got;
+    } while (got > 0 && followed);
+    if (!followed) return;
+    split = splitter.finish();
+    if (!split) whole = splitter.takeWholeText();
+  });
+  if (!split && !whole) return std::nullopt;
+  read(size);
+  if (!split) {
+    std::vector<std::byte> bytes(whole->size());
+    std::memcpy(bytes.data(), whole->data(), whole->size());
+    whole.reset();
+    return readModelPart(bytes, partName, partIndex, readBuild, splitOptions);
+  }
+
+  pugi::xml_document document;
+  PartReaderContext context(partName, partIndex, *split, preread);
+  const std::optional<xml::XmlRefusal> refusal = xml::loadUntrustedXml(
+      document, split->skeleton.data(), split->skeleton.size(), pugi::parse_escapes);
+  if (refusal) {
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
+    throw ModelError(ModelError::Kind::malformedXML, partName,
+                     context.lineAt(split->originalOffset(offset)),
+                     "the XML is not well-formed (" + refusal->description + ")");
+  }
+  try {
+    return readDocument(context, document, partName, readBuild);
+  } catch (const NeedsWholeText&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace vf::threemf::detail
