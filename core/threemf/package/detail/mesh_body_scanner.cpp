@@ -37,20 +37,21 @@ std::size_t find(std::string_view text, char c, std::size_t from, std::size_t to
 }
 
 // The '>' that closes the tag whose attributes start at `from`, skipping quoted values (which
-// may hold '>'); npos when the tag does not close.
+// may hold '>'); npos when the tag does not close. One pass over the bytes: a tag's attributes
+// are short, and a call per quote costs more than reading them.
 std::size_t tagEnd(std::string_view text, std::size_t from) {
-  const std::size_t size = text.size();
-  while (true) {
-    const std::size_t gt = find(text, '>', from, size);
-    if (gt == std::string_view::npos) return gt;
-    const std::size_t dq = find(text, '"', from, gt);
-    const std::size_t sq = find(text, '\'', from, gt);
-    const std::size_t quote = std::min(dq, sq);
-    if (quote == std::string_view::npos) return gt;
-    const std::size_t close = find(text, text[quote], quote + 1, size);
-    if (close == std::string_view::npos) return close;
-    from = close + 1;
+  char quote = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '>') {
+      return i;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    }
   }
+  return std::string_view::npos;
 }
 
 }  // namespace

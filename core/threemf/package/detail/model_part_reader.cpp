@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -338,6 +342,82 @@ std::size_t runsInFlight() {
   return 2 * static_cast<std::size_t>(std::max(1, concurrency::poolConcurrency()));
 }
 
+// The scan of a part's text, one block after the other, on the pool while the caller inflates
+// the next blocks: whoever holds the scan's lock scans the queued blocks in order. When blocks
+// pile up (no pool thread free), the inflating thread scans them itself.
+class PipelinedScan {
+ public:
+  explicit PipelinedScan(MeshBodySplitter& splitter) : splitter_(splitter) {}
+
+  // Queues a block; false once the scan has given up.
+  bool push(std::unique_ptr<char[]> data, std::size_t size, const concurrency::SpawnJob& spawn) {
+    std::size_t queued = 0;
+    {
+      const std::lock_guard lock(queueMutex_);
+      queue_.push_back({std::move(data), size});
+      queued = queue_.size();
+    }
+    if (queued > kMostQueued) {
+      drain();
+    } else if (!scheduled_.exchange(true)) {
+      spawn([this] { drainScheduled(); });
+    }
+    return followed_;
+  }
+
+  // Scans what is queued and ends the scan: the split, or the whole text, or neither.
+  void finish(std::optional<SplitModelText>& split, std::optional<std::string>& whole) {
+    drain();
+    const std::lock_guard lock(scanMutex_);
+    if (!followed_) return;
+    split = splitter_.finish();
+    if (!split) whole = splitter_.takeWholeText();
+  }
+
+ private:
+  static constexpr std::size_t kMostQueued = 8;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+  };
+
+  void drain() {
+    const std::lock_guard scan(scanMutex_);
+    while (true) {
+      Block block;
+      {
+        const std::lock_guard lock(queueMutex_);
+        if (queue_.empty()) return;
+        block = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (followed_ && !splitter_.append(std::string_view(block.data.get(), block.size))) {
+        followed_ = false;
+      }
+    }
+  }
+
+  void drainScheduled() {
+    while (true) {
+      drain();
+      scheduled_ = false;
+      {
+        const std::lock_guard lock(queueMutex_);
+        if (queue_.empty()) return;
+      }
+      if (scheduled_.exchange(true)) return;  // another job scans the new blocks
+    }
+  }
+
+  MeshBodySplitter& splitter_;
+  std::mutex scanMutex_;
+  std::mutex queueMutex_;
+  std::deque<Block> queue_;
+  std::atomic<bool> scheduled_{false};
+  std::atomic<bool> followed_{true};
+};
+
 }  // namespace
 
 PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
@@ -370,10 +450,11 @@ std::optional<PartContent> readStreamedModelPart(const PartSource& source,
   PrereadBodies preread;
   std::optional<SplitModelText> split;
   std::optional<std::string> whole;
-  bool followed = true;
   std::uint64_t size = 0;
+  std::optional<MeshBodySplitter> splitter;
+  std::optional<PipelinedScan> scan;
   concurrency::produceAndRun(runsInFlight(), [&](const concurrency::SpawnJob& spawn) {
-    MeshBodySplitter splitter(splitOptions, [&](const MeshBodySplitter::Run& run) {
+    splitter.emplace(splitOptions, [&](const MeshBodySplitter::Run& run) {
       if (run.body == preread.size()) preread.emplace_back();
       PrereadRun& slot = preread.back().emplace_back();
       const std::string_view list = run.listName;
@@ -385,17 +466,15 @@ std::optional<PartContent> readStreamedModelPart(const PartSource& source,
       spawn([&slot, text = std::string(run.text), begin = run.begin, child = std::move(child),
              vertices] { prereadRun(text, begin, child, vertices, slot); });
     });
-    std::size_t got = 0;
-    do {
-      followed = splitter.appendWith(kStreamBlock, [&](std::span<char> into) {
-        got = source(into);
-        return got;
-      });
+    scan.emplace(*splitter);
+    while (true) {
+      auto block = std::make_unique_for_overwrite<char[]>(kStreamBlock);
+      const std::size_t got = source(std::span(block.get(), kStreamBlock));
+      if (got == 0) break;
       size += got;
-    } while (got > 0 && followed);
-    if (!followed) return;
-    split = splitter.finish();
-    if (!split) whole = splitter.takeWholeText();
+      if (!scan->push(std::move(block), got, spawn)) return;
+    }
+    scan->finish(split, whole);
   });
   if (!split && !whole) return std::nullopt;
   read(size);
