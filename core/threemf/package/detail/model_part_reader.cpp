@@ -485,10 +485,13 @@ std::optional<PartContent> readStreamedModelPart(const PartSource& source,
     return readModelPart(bytes, partName, partIndex, readBuild, splitOptions);
   }
 
+  // The skeleton is parsed from a copy: the parse writes into its text, and lines are counted
+  // in the text as written.
+  std::vector<char> parsed(split->skeleton.begin(), split->skeleton.end());
   pugi::xml_document document;
   PartReaderContext context(partName, partIndex, *split, preread);
-  const std::optional<xml::XmlRefusal> refusal = xml::loadUntrustedXml(
-      document, split->skeleton.data(), split->skeleton.size(), pugi::parse_escapes);
+  const std::optional<xml::XmlRefusal> refusal =
+      xml::loadUntrustedXml(document, parsed.data(), parsed.size(), pugi::parse_escapes);
   if (refusal) {
     const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
     throw ModelError(ModelError::Kind::malformedXML, partName,

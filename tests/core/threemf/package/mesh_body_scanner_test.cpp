@@ -286,6 +286,19 @@ TEST(MeshBodyScanner, SplitAndWholeReadsAgree) {
                      '\n');
   EXPECT_NE(readWith(late, kEveryBody).find("line " + std::to_string(line) + ":"),
             std::string::npos);
+  // Also when line ends follow element names, which the parse overwrites in its own text.
+  std::string broken = late;
+  for (std::size_t at = 0; (at = broken.find("<object ", at)) != std::string::npos; at += 8)
+    broken[at + 7] = '\n';
+  broken.replace(broken.find("<item "), 6, "<item\n");
+  const auto brokenLine =
+      1 + std::count(broken.begin(),
+                     broken.begin() + static_cast<std::ptrdiff_t>(broken.find("<item")), '\n');
+  bool streamed = false;
+  EXPECT_NE(readStreamedWith(broken, kEveryBody, 4096, streamed)
+                .find("line " + std::to_string(brokenLine) + ":"),
+            std::string::npos);
+  EXPECT_TRUE(streamed);
 }
 
 }  // namespace
