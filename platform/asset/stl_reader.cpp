@@ -13,6 +13,10 @@
 
 #include <glm/geometric.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/asset/detail/stl_facets.h"
 #include "platform/asset/detail/unit_vector.h"
 #include "platform/concurrency/background_pool.h"
@@ -109,15 +113,6 @@ bool facetsLookGenuine(std::span<const std::byte> bytes, std::uint64_t available
   return sample > 0 && genuine * 2 >= sample;
 }
 
-bool coordinatesFinite(const float (&values)[facetFloats]) {
-  std::uint32_t exponentsAllOnes = 0;
-  for (std::size_t i = 3; i < facetFloats; ++i) {
-    const auto bits = std::bit_cast<std::uint32_t>(values[i]);
-    exponentsAllOnes |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u);
-  }
-  return exponentsAllOnes == 0;
-}
-
 constexpr std::size_t vertexBytes = 3 * sizeof(float);
 constexpr std::size_t triangleBytes = 3 * vertexBytes;
 constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
@@ -141,7 +136,85 @@ struct FacetBounds {
 // Converts `count` facets into triangles at `positions` and `normals`, skipping facets with a
 // non-finite coordinate, and grows `bounds` by the corners written; returns how many facets it
 // wrote. The box is worked out here, while the corners are in registers, rather than in a
-// second pass over the positions.
+// second pass over the positions. This loop is most of a big file's work: on x86-64 it keeps a
+// facet in SSE registers, with the same operations in the same order as the portable loop
+// (glm's cross and dot, one division), so both give the same bits.
+#if defined(__SSE2__) && !defined(VF_STL_PORTABLE_CONVERSION)
+std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
+                            std::byte* normals, FacetBounds& bounds) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t written = 0;
+  __m128 low = _mm_setr_ps(bounds.low.x, bounds.low.y, bounds.low.z, 0.0f);
+  __m128 high = _mm_setr_ps(bounds.high.x, bounds.high.y, bounds.high.z, 0.0f);
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  const auto allOnes = [&](__m128 v) {
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent);
+  };
+  for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
+    const std::byte* corners = facet + vertexBytes;  // after the stored normal; unaligned
+    // a, b: 16 bytes each (the fourth lane is the next corner's x); c: its 12 bytes alone,
+    // since the facet may end 2 bytes after it.
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(corners));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(corners + vertexBytes));
+    float last[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(last, corners + 2 * vertexBytes, vertexBytes);
+    const __m128 c = _mm_loadu_ps(last);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(allOnes(a), allOnes(b)), allOnes(c))) != 0) {
+      continue;
+    }
+    const __m128 e1 = _mm_sub_ps(b, a);
+    const __m128 e2 = _mm_sub_ps(c, a);
+    const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1)),
+                                               _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2))),
+                                    _mm_mul_ps(_mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1)),
+                                               _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2))));
+    const __m128 squares = _mm_mul_ps(cross, cross);
+    const float lengthSquared =
+        (_mm_cvtss_f32(squares) + _mm_cvtss_f32(_mm_shuffle_ps(squares, squares, 1))) +
+        _mm_cvtss_f32(_mm_shuffle_ps(squares, squares, 2));
+    __m128 normal;
+    if (lengthSquared > 1e-30f && lengthSquared < 1e30f) [[likely]] {
+      normal = _mm_mul_ps(cross, _mm_set1_ps(1.0f / std::sqrt(lengthSquared)));
+    } else {
+      float values[facetFloats];
+      readFacetFloats(facet, values);
+      const glm::vec3 careful = detail::carefulFacetNormal(
+          {values[3], values[4], values[5]}, {values[6], values[7], values[8]},
+          {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
+      normal = _mm_setr_ps(careful.x, careful.y, careful.z, 0.0f);
+    }
+    std::memcpy(positions, corners, triangleBytes);
+    // Three copies of the normal, the last exactly 12 bytes so nothing past the triangle is
+    // written.
+    _mm_storeu_ps(reinterpret_cast<float*>(normals), normal);
+    _mm_storeu_ps(reinterpret_cast<float*>(normals + vertexBytes), normal);
+    _mm_storel_pi(reinterpret_cast<__m64*>(normals + 2 * vertexBytes), normal);
+    _mm_store_ss(reinterpret_cast<float*>(normals + 2 * vertexBytes + 8),
+                 _mm_shuffle_ps(normal, normal, 2));
+    // minps keeps its second operand unless the first is smaller: the earlier value on a tie.
+    low = _mm_min_ps(c, _mm_min_ps(b, _mm_min_ps(a, low)));
+    high = _mm_max_ps(c, _mm_max_ps(b, _mm_max_ps(a, high)));
+    positions += triangleBytes;
+    normals += triangleBytes;
+    ++written;
+  }
+  float out[4];
+  _mm_storeu_ps(out, low);
+  bounds.low = {out[0], out[1], out[2]};
+  _mm_storeu_ps(out, high);
+  bounds.high = {out[0], out[1], out[2]};
+  return written;
+}
+#else
+bool coordinatesFinite(const float (&values)[facetFloats]) {
+  std::uint32_t exponentsAllOnes = 0;
+  for (std::size_t i = 3; i < facetFloats; ++i) {
+    const auto bits = std::bit_cast<std::uint32_t>(values[i]);
+    exponentsAllOnes |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u);
+  }
+  return exponentsAllOnes == 0;
+}
+
 std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
                             std::byte* normals, FacetBounds& bounds) {
   std::uint64_t written = 0;
@@ -171,6 +244,7 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
   bounds.high = {high[0], high[1], high[2]};
   return written;
 }
+#endif
 
 // Reads `count` facets as one unnamed solid, in chunks on the shared pool, into `asset`.
 // `load(begin, end, scratch)` answers where facets [begin, end) lie: in the bytes already in
