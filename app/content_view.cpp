@@ -126,6 +126,7 @@ QWidget* ContentView::buildScenePage() {
   column->addLayout(controlRow);
 
   sceneArea_ = new SceneArea(page);
+  sceneArea_->setSceneView(services_.sceneView.make(sceneViewInputs(*controls_, nullptr, colors_)));
   column->addWidget(sceneArea_, 1);
 
   auto* helpRow = new QHBoxLayout;
@@ -213,16 +214,12 @@ void ContentView::refresh() {
                       : model_->scene()                ? State::scene
                       : model_->needsDirectoryAccess() ? State::folderAccess
                                                        : State::empty;
-  if (state == State::scene) {
-    // Each showing of a scene gets a view of its own, as each load brings a scene of its own.
-    if (shownScene_ != model_->scene()) {
-      shownScene_ = model_->scene();
-      sceneArea_->setSceneView(
-          services_.sceneView.make(sceneViewInputs(*controls_, shownScene_, colors_)));
-    }
-  } else if (shownScene_) {
-    shownScene_.reset();
-    sceneArea_->setSceneView(nullptr);
+  // Each showing of a scene starts the view over, as each load brings a scene of its own; away
+  // from the scene state the view lets go of the last one.
+  const std::shared_ptr<scene::Scene> shown = state == State::scene ? model_->scene() : nullptr;
+  if (shownScene_ != shown) {
+    shownScene_ = shown;
+    pushSceneViewInputs();
   }
   state_ = state;
   stack_->setCurrentWidget(statePage(state));

@@ -5,7 +5,9 @@
 // loaded scene (control strip above the scene view, the information panel floating at the
 // scene's top-right corner while the column is at least 400 wide, the mouse help below), the
 // folder-access prompt, or the empty placeholder; a failure's text stands in a red banner
-// beneath.
+// beneath. It makes its one scene view with its pages, before the window is first shown, so the
+// window's native surface is made once with GL in it: each scene (or none, while loading)
+// reaches that view as an update, and a new scene starts the view over.
 
 #include <QWidget>
 #include <array>

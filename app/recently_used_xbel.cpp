@@ -15,6 +15,7 @@
 #include "app/url_routing.h"
 #include "platform/io/read_file.h"
 #include "platform/log/logger.h"
+#include "platform/xml/untrusted_xml.h"
 
 namespace vf::app {
 namespace {
@@ -102,9 +103,8 @@ class XbelDocument {
   // Loads the list, or starts an empty one when there is none yet; false when the file exists
   // but is no readable XBEL list.
   bool load(const std::filesystem::path& file) {
-    std::vector<std::byte> bytes;
     try {
-      bytes = io::readRegularFile(file, kMaximumListBytes);
+      bytes_ = io::readRegularFile(file, kMaximumListBytes);
     } catch (const io::FileReadError& error) {
       if (error.kind() != io::FileReadError::Kind::notFound) {
         logger().error("cannot read " + file.string() + ": " + error.localizedDescription());
@@ -113,9 +113,10 @@ class XbelDocument {
       startEmpty();
       return true;
     }
+    // Another program's list is untrusted like any file: no entities, no duplicate attributes.
     const auto options = pugi::parse_full | pugi::parse_ws_pcdata;
-    const auto parsed = document_.load_buffer(bytes.data(), bytes.size(), options);
-    if (!parsed || std::strcmp(document_.document_element().name(), "xbel") != 0) {
+    const auto refused = xml::loadUntrustedXml(document_, bytes_.data(), bytes_.size(), options);
+    if (refused || std::strcmp(document_.document_element().name(), "xbel") != 0) {
       logger().error(file.string() + " is not a readable XBEL list; leaving it as it is");
       return false;
     }
@@ -160,6 +161,7 @@ class XbelDocument {
     return false;
   }
 
+  std::vector<std::byte> bytes_;  // the document is parsed in place, so it lives as long
   pugi::xml_document document_;
   bool created_ = false;
 };

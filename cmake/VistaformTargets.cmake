@@ -40,17 +40,22 @@ function(vf_add_library name)
   endif()
 endfunction()
 
-# vf_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds] [ENVIRONMENT ...])
+# vf_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds] [ENVIRONMENT ...] [SERIAL])
 # Builds one GoogleTest program; each TEST becomes one ctest test, discovered when ctest runs
 # (so GUI tests are discovered under the same virtual display that runs them).
 function(vf_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vf_build_settings ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_SERIAL)
+    # Tests that read back what the shared test display shows: no other test's window may
+    # cover theirs meanwhile.
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   if(ARG_LABELS)
     # Labels go on the directory: ctest applies them to every test of the directory, which
     # keeps several labels intact (test properties of discovered tests take one value only).

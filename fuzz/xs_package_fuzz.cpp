@@ -13,35 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "core/xs/xs_display_chunks.h"
 #include "core/xs/xs_documents.h"
 #include "core/xs/xs_reader.h"
+#include "fuzz/xs_package_reads.h"
 #include "platform/json/decoding.h"
 
 namespace {
 
 using namespace vf;
-
-XSPackageLimits fuzzLimits() {
-  XSPackageLimits limits;
-  limits.maxDocumentBytes = 1 << 20;
-  limits.maxChunkBytes = 1 << 20;
-  limits.maxBitmapBytes = 1 << 20;
-  limits.maxModelBytes = 1 << 20;
-  limits.maxPackageBytes = 8 << 20;
-  limits.maxChunkReadsPerCanvas = 64;
-  limits.maxElementsPerPass = 4096;
-  return limits;
-}
-
-template <class F>
-void tolerate(F&& work) {
-  try {
-    work();
-  } catch (const zip::ZipError&) {
-  } catch (const json::DecodingError&) {
-  }
-}
+using fuzzing::tolerate;
 
 void decodeAsEveryMember(std::span<const std::byte> bytes) {
   tolerate([&] { decodeXSProject(bytes); });
@@ -55,49 +35,6 @@ void decodeAsEveryMember(std::span<const std::byte> bytes) {
   tolerate([&] { XSReader::VectorChunk::decode(bytes); });
 }
 
-void readElements(XSPackage& package, const std::vector<XSAnyDisplay>& displays) {
-  for (const auto& display : displays) {
-    if (const auto* path = display.path(); path && path->vectorRef) {
-      tolerate([&] {
-        XSReader::vectorPathData(path->vectorRef->vectorHash, path->vectorRef->bucketType, package);
-      });
-    } else if (const auto* model = display.model3d(); model && model->modelDataRef) {
-      tolerate([&] {
-        const auto read = package.readResource(*model->modelDataRef, XSMemberKind::model);
-        if (read.outcome == XSResourceRead::Outcome::bytes) decodeXSModelResource(read.bytes);
-      });
-    } else if (const auto* bitmap = display.bitmap()) {
-      tolerate([&] { package.readResource(bitmap->resourcePath, XSMemberKind::bitmap); });
-    }
-  }
-}
-
-void readPackage(XSPackage& package) {
-  const auto projectBytes = package.readMember(xs_members::kProject, XSMemberKind::document);
-  if (!projectBytes) return;
-  const auto project = decodeXSProject(*projectBytes);
-  tolerate([&] {
-    if (const auto device = XSReader::deviceData(project.activeDeviceId, package))
-      decodeXSDevice(*device);
-  });
-  XSDisplayChunkReader chunks(package);
-  std::size_t canvases = 0;
-  for (const auto& id : project.modules.canvases) {
-    if (++canvases > 16) break;
-    tolerate([&] {
-      const auto bytes = package.readMember(xs_members::canvas(id), XSMemberKind::document);
-      if (!bytes) return;
-      const auto descriptor = decodeXSCanvasDescriptor(*bytes);
-      descriptor.displayTitle();
-      for (const auto index : chunks.admittedChunks(id, descriptor.chunkLayout.chunkIndexes)) {
-        const auto chunk = chunks.read(id, index);
-        readElements(package, chunk.displays);
-      }
-    });
-  }
-  if (chunks.elementsKept() > package.limits().maxElementsPerPass) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto bytes = std::make_shared<const std::vector<std::byte>>(first, first + size);
   std::optional<XSPackage> package;
   try {
-    package.emplace(XSPackage::fromBytes(bytes, fuzzLimits()));
+    package.emplace(XSPackage::fromBytes(bytes, fuzzing::fuzzLimits()));
   } catch (const zip::ZipError&) {
     decodeAsEveryMember(*bytes);
     return 0;
   }
-  tolerate([&] { readPackage(*package); });
+  tolerate([&] { fuzzing::readPackage(*package); });
   if (package->bytesRead() > package->limits().maxPackageBytes) std::abort();
   return 0;
 }

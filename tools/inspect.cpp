@@ -1,12 +1,16 @@
 // vf-inspect FILE|URL   the file type, then the loaded scene and its file information, or
-//                       the load's error message; for an XS package its project, device,
-//                       canvases and their element kinds and counts, or the error
+//                       the load's error message; for an XCS file first the decoded document
+//                       (canvases, element kinds and counts) or its decoding error; for an XS
+//                       package its project, device, canvases and their element kinds and
+//                       counts, or the error
 // vf-inspect --hex TEXT the scene and swatch colours the hexadecimal text gives
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/registry/model_file_types.h"
 #include "core/registry/scene_builder.h"
@@ -15,6 +19,7 @@
 #include "platform/scene/material.h"
 #include "platform/text/number_formatting.h"
 #include "platform/text/unicode.h"
+#include "tools/inspect_xcs.h"
 #include "tools/inspect_xs.h"
 #include "tools/tool_arguments.h"
 
@@ -225,6 +230,11 @@ int inspect(const Url& url) {
   // its elements.
   if (url.isFileURL() && text::toLowerASCII(url.pathExtension()) == "xs")
     return tools::inspectXSPackage(url.path());
+  // XCS documents are summarised as decoded, then loaded like every other file.
+  bool documentOK = true;
+  if (url.isFileURL() && text::toLowerASCII(url.pathExtension()) == "xcs") {
+    documentOK = tools::printXCSDocument(url.path());
+  }
   const auto colors = modelColors(url);
   std::printf("colour set: %s\n", colors.name.c_str());
   try {
@@ -237,7 +247,7 @@ int inspect(const Url& url) {
       std::printf("loader capabilities:\n");
       printFileType(result.capabilities);
     }
-    return 0;
+    return documentOK ? 0 : 1;
   } catch (...) {
     std::printf("%s\n", localizedDescription(std::current_exception()).c_str());
     return 1;

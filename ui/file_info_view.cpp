@@ -4,6 +4,8 @@
 #include "ui/info/dxf_info_view.h"
 #include "ui/info/ply_info_view.h"
 #include "ui/info/threemf_info_view.h"
+#include "ui/info/xcs_info_view.h"
+#include "ui/info/xs_info_view.h"
 #include "ui/stl_info_view.h"
 
 namespace vf {
@@ -26,9 +28,9 @@ std::unique_ptr<QWidget> makeInfoView(const ModelFileInfo& info) {
     case Case::ply:
       return std::make_unique<PLYInfoView>(*info.asPLY());
     case Case::xcs:
-      break;
+      return std::make_unique<XCSInfoView>(*info.asXCS());
     case Case::xs:
-      break;
+      return std::make_unique<XSInfoView>(*info.asXS());
   }
   return std::make_unique<QWidget>();
 }

@@ -66,8 +66,14 @@ ModelSceneView::~ModelSceneView() {
 
 bool ModelSceneView::applyInputs(const SceneViewInputs& inputs) {
   if (inputs == inputs_) return false;
+  const bool newScene = inputs.scene != inputs_.scene;
   inputs_ = inputs;
-  updateSceneViewCamera(*camera_, inputs_, viewAppearance(palette()));
+  if (newScene) {
+    camera_ = makeSceneViewCamera(inputs_);
+    camera_->applyAppearance(viewAppearance(palette()));
+  } else {
+    updateSceneViewCamera(*camera_, inputs_, viewAppearance(palette()));
+  }
   update();
   return true;
 }
@@ -112,6 +118,9 @@ void ModelSceneView::paintGL() {
   layoutCamera();
   paintedRevision_ = scene::sceneRevision();
   ++paintedFrames_;
+  // Sampled before the frame reads its presentation values: an animation that ends while this
+  // frame is drawn (a frame may take longer than the whole move) is drawn once more at its end.
+  paintedMidAnimation_ = camera_->scene && camera_->scene->hasActiveAnimations();
   const Color background = camera_->backgroundColor();
   if (!renderer_ || !camera_->scene) {
     QOpenGLFunctions* gl = context()->functions();
@@ -135,7 +144,7 @@ void ModelSceneView::pollForChanges() {
   const bool changed = scene::sceneRevision() != paintedRevision_;
   const bool animating = camera_->scene && camera_->scene->hasActiveAnimations();
   const bool unframed = camera_->scene && !camera_->hasFramedInitialView;
-  if (changed || animating || unframed) update();
+  if (changed || animating || paintedMidAnimation_ || unframed) update();
 }
 
 void ModelSceneView::wheelEvent(QWheelEvent* event) {

@@ -2,7 +2,8 @@
 // The viewer's 3D view: an OpenGL 3.3 core widget (4x multisampling) that draws a scene
 // through the shared renderer and drives its camera from the mouse by the file type's orbit
 // style (SceneViewCamera). It repaints on demand: when a scene changes (the scene revision
-// counter), while camera animations run, and after input.
+// counter), while camera animations run, once more after a frame drawn mid-animation (so the
+// final state is drawn however long a frame takes), and after input.
 //
 // Input: left drag orbits (or pans, for types without orbit), right and middle drag pan, the
 // wheel zooms. Appearance: dark when the palette's window colour is dark, or as
@@ -35,7 +36,9 @@ class ModelSceneView : public QOpenGLWidget {
   ~ModelSceneView() override;
 
   // Brings the view up to date with the inputs when any of them differs from the last ones;
-  // answers whether it did.
+  // answers whether it did. A scene other than the current one (or none) starts the camera
+  // logic over as a newly made view would, in the same widget and GL surface: a window keeps
+  // one view from loading to scene and across reloads.
   bool applyInputs(const SceneViewInputs& inputs);
   const SceneViewInputs& inputs() const { return inputs_; }
 
@@ -70,6 +73,8 @@ class ModelSceneView : public QOpenGLWidget {
   QTimer changePoll_;
   std::uint64_t paintedRevision_ = 0;
   std::uint64_t paintedFrames_ = 0;
+  // The last frame showed an animation in progress: its end still has to be drawn.
+  bool paintedMidAnimation_ = false;
   QPointF lastMousePosition_;
 };
 

@@ -19,7 +19,8 @@ namespace vf {
 class ModelSceneView;
 
 // How a window or a preview makes and updates its scene view: the OpenGL view in the application, a
-// plain stand-in where tests run without a GPU.
+// plain stand-in where tests run without a GPU. An update with another scene (or none) starts
+// the view over for it, in the same widget.
 struct SceneViewFactory {
   std::function<QWidget*(const SceneViewInputs& inputs)> make;
   std::function<void(QWidget* view, const SceneViewInputs& inputs)> update;

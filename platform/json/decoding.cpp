@@ -246,10 +246,27 @@ std::optional<std::string_view> Value::stringView() const {
   return text;
 }
 
+// simdjson's stored count saturates at 0xFFFFFF; beyond it the items are counted.
+constexpr std::size_t kSaturatedCount = 0xFFFFFF;
+
 std::size_t Value::size() const {
   const element e = unpack(element_);
-  if (e.type() == element_type::ARRAY) return simdjson::dom::array(e).size();
-  if (e.type() == element_type::OBJECT) return simdjson::dom::object(e).size();
+  if (e.type() == element_type::ARRAY) {
+    const simdjson::dom::array array(e);
+    if (array.size() < kSaturatedCount) return array.size();
+    std::size_t count = 0;
+    for (auto it = array.begin(); it != array.end(); ++it)
+      ++count;
+    return count;
+  }
+  if (e.type() == element_type::OBJECT) {
+    const simdjson::dom::object object(e);
+    if (object.size() < kSaturatedCount) return object.size();
+    std::size_t count = 0;
+    for (auto it = object.begin(); it != object.end(); ++it)
+      ++count;
+    return count;
+  }
   return 0;
 }
 
@@ -389,7 +406,7 @@ ObjectReader::ObjectReader(const Value& value) : value_(value) {
   const element e = ValueAccess::get(value);
   if (e.type() != element_type::OBJECT) value.throwTypeMismatch("object");
   const simdjson::dom::object object(e);
-  const std::size_t expected = object.size();
+  const std::size_t expected = value.size();
   Member* members = inline_;
   if (expected > kInlineMembers) {
     heap_ = std::make_unique<Member[]>(expected);

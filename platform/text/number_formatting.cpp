@@ -12,7 +12,8 @@ constexpr int kPlainDigitsBudget = 330;
 // Beyond this the exact binary expansion of every double has only trailing zeros.
 constexpr int kMaximumDecimals = 1100;
 
-std::string toChars(double value, std::chars_format format) {
+template <class Real>
+std::string toChars(Real value, std::chars_format format) {
   char buffer[kPlainDigitsBudget + 24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
   return std::string(buffer, result.ptr);
@@ -42,6 +43,20 @@ std::string formatSwiftDouble(double value) {
   // Every integer up to 2^53 is exact in a double, and Swift prints all of them in full.
   constexpr double kLargestPlain = 9007199254740992.0;
   if (magnitude != 0 && (magnitude < 1e-4 || magnitude > kLargestPlain)) {
+    return toChars(value, std::chars_format::scientific);
+  }
+  std::string out = toChars(value, std::chars_format::fixed);
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
+std::string formatSwiftFloat(float value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  const float magnitude = std::fabs(value);
+  // Every integer below 2^24 is exact in a float; Swift prints those in full.
+  constexpr float kPlainLimit = 16777216.0f;
+  if (magnitude != 0 && (magnitude < 1e-4f || magnitude >= kPlainLimit)) {
     return toChars(value, std::chars_format::scientific);
   }
   std::string out = toChars(value, std::chars_format::fixed);

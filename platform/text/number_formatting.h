@@ -1,5 +1,5 @@
 #pragma once
-// Locale-free printing of doubles.
+// Locale-free printing of doubles and floats.
 
 #include <string>
 
@@ -17,5 +17,9 @@ std::string formatShortest(double value);
 // one fractional digit ("2.0", "0.0001", "9007199254740992.0") for magnitudes from 1e-4 up to
 // 2^53, exponent notation otherwise ("1e-05", "1.5e+16"); "0.0", "-0.0", "inf", "nan".
 std::string formatSwiftDouble(double value);
+
+// The same for a Float: the shortest text that reads back as the same float ("0.1", "12.5",
+// "430.0"), plain from 1e-4 up to below 2^24, exponent notation otherwise ("2e+07").
+std::string formatSwiftFloat(float value);
 
 }  // namespace vf::text

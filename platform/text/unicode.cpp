@@ -1,9 +1,12 @@
 #include "platform/text/unicode.h"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace vf::text {
 namespace {
@@ -126,6 +129,26 @@ void appendUtf8(std::string& out, char32_t codePoint) {
   std::size_t length = 0;
   U8_APPEND_UNSAFE(bytes, length, codePoint);
   out.append(reinterpret_cast<const char*>(bytes), length);
+}
+
+std::string uppercased(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) {
+    return std::string(text);  // beyond what ICU's 32-bit lengths hold; never drawn in full
+  }
+  const icu::UnicodeString upper =
+      icu::UnicodeString::fromUTF8(
+          icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+          .toUpper(icu::Locale::getRoot());
+  std::string out;
+  upper.toUTF8String(out);
+  return out;
+}
+
+std::string_view prefixCodePoints(std::string_view text, std::size_t count) {
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < count && position < text.size(); ++i)
+    decodeUtf8(text, position);
+  return text.substr(0, position);
 }
 
 }  // namespace vf::text

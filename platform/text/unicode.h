@@ -43,6 +43,13 @@ bool isValidUtf8(std::string_view bytes);
 // sequence gives U+FFFD and moves past its maximal valid prefix (at least one byte).
 char32_t decodeUtf8(std::string_view text, std::size_t& position);
 
+// The text in upper case by the full, locale-independent Unicode mapping ("straße" gives
+// "STRASSE"); ill-formed sequences become U+FFFD.
+std::string uppercased(std::string_view text);
+
+// The first `count` code points of the text (all of it when shorter), never splitting one.
+std::string_view prefixCodePoints(std::string_view text, std::size_t count);
+
 // Appends the UTF-8 form of a code point (U+FFFD for surrogates and values beyond U+10FFFF).
 void appendUtf8(std::string& out, char32_t codePoint);
 

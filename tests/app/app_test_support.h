@@ -87,8 +87,10 @@ class FakeFileDialogs final : public FileDialogs {
   int fileRequestCount() const { return int(fileRequests.size()); }
 };
 
+using vf::testing::CountingMainQueue;
 using vf::testing::FakeSceneViews;
 using vf::testing::GatedLoader;
+using vf::testing::newCountingMainQueue;
 using vf::testing::sceneResult;
 using vf::testing::servicesWith;
 using vf::testing::spinEvents;

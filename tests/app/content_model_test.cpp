@@ -30,8 +30,15 @@ class UndescribedError : public Error {
 
 struct ContentModelTest : ::testing::Test {
   std::shared_ptr<GatedLoader> loader = std::make_shared<GatedLoader>();
-  std::shared_ptr<ContentModel> model = ContentModel::make(servicesWith(loader));
+  // Each load posts twice: its start, then its outcome.
+  testing::CountingMainQueue* posts = &testing::newCountingMainQueue();
+  std::shared_ptr<ContentModel> model = ContentModel::make(counted(servicesWith(loader)));
   const Url part = Url::fromLocalPath("/models/part.stl");
+
+  ContentLoadServices counted(ContentLoadServices services) const {
+    services.mainQueue = posts;
+    return services;
+  }
 
   void TearDown() override {
     loader->releaseAll();
@@ -142,7 +149,8 @@ TEST_F(ContentModelTest, OnlyTheNewestLoadPublishes) {
   for (const bool newestFinishesFirst : {true, false}) {
     SCOPED_TRACE(newestFinishesFirst ? "newest first" : "newest last");
     loader = std::make_shared<GatedLoader>();
-    model = ContentModel::make(servicesWith(loader));
+    posts = &testing::newCountingMainQueue();
+    model = ContentModel::make(counted(servicesWith(loader)));
     model->startLoading(part, ColorMode::objectColor);
     ASSERT_TRUE(loader->waitForLoads(1));
     model->startLoading(part, ColorMode::fullColor);
@@ -157,14 +165,14 @@ TEST_F(ContentModelTest, OnlyTheNewestLoadPublishes) {
       loader->finish(0, std::move(older));
     } else {
       loader->finish(0, std::move(older));
-      testing::spinEvents();
+      ASSERT_TRUE(posts->waitForRuns(3));
       // The older result arrived and was dropped: still loading, nothing shown.
       EXPECT_TRUE(model->isLoading());
       EXPECT_FALSE(model->scene());
       loader->finish(1, std::move(newer));
     }
-    ASSERT_TRUE(settled());
-    testing::spinEvents();  // let the other result arrive too
+    ASSERT_TRUE(posts->waitForRuns(4));  // both results arrived
+    EXPECT_FALSE(model->isLoading());
     EXPECT_EQ(model->scene(), newerScene);
     EXPECT_EQ(model->fileInfo()->asSTL()->triangleCount, 2);
     EXPECT_EQ(model->currentColorMode(), ColorMode::fullColor);
@@ -180,7 +188,7 @@ TEST_F(ContentModelTest, AnOlderFailureDoesNotOverwriteTheNewestScene) {
   loader->finish(1, sceneResult());
   ASSERT_TRUE(settled());
   loader->fail(0, std::make_exception_ptr(SceneError(SceneError::Case::noRenderableGeometry)));
-  testing::spinEvents();
+  ASSERT_TRUE(posts->waitForRuns(4));  // the failure arrived
   EXPECT_FALSE(model->errorMessage());
   EXPECT_TRUE(model->scene());
 }
@@ -230,7 +238,7 @@ TEST_F(ContentModelTest, FolderRuleOnlyForOBJFiles) {
 TEST_F(ContentModelTest, GrantingAFolderWithoutAFileOnlyClearsTheFlag) {
   model->setNeedsDirectoryAccess(true);
   model->grantDirectoryAccess(Url::fromLocalPath("/models/"));
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 0);  // no load was asked for
   EXPECT_FALSE(model->needsDirectoryAccess());
   EXPECT_EQ(loader->loadsStarted(), 0u);
 }
@@ -244,7 +252,7 @@ TEST_F(ContentModelTest, AModelReleasedMidLoadIsNotTouchedAfterwards) {
   model.reset();
   EXPECT_TRUE(weak.expired());
   loader->finish(0, sceneResult());
-  testing::spinEvents();
+  ASSERT_TRUE(posts->waitForRuns(2));  // the outcome arrived, for nobody
   EXPECT_TRUE(weak.expired());
   model = ContentModel::make(servicesWith(loader));  // for TearDown
 }
@@ -284,29 +292,9 @@ TEST(ClosableMainQueueTest, PostsAfterCloseAreDropped) {
   EXPECT_EQ(ran, 1);
 
   // A load that finishes after its queue closed: the outcome reaches nothing.
-  class Probe final : public concurrency::MainQueue {
-   public:
-    explicit Probe(concurrency::MainQueue& next) : next_(next) {}
-    void post(std::function<void()> work) override {
-      next_.post(std::move(work));
-      const std::lock_guard lock(mutex_);
-      ++posts_;
-      changed_.notify_all();
-    }
-    bool waitForPosts(int count) {
-      std::unique_lock lock(mutex_);
-      return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return posts_ >= count; });
-    }
-
-   private:
-    concurrency::MainQueue& next_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int posts_ = 0;
-  };
   auto loader = std::make_shared<testing::GatedLoader>();
   ClosableMainQueue loads(&target);
-  Probe probe(loads);
+  testing::CountingMainQueue& probe = testing::newCountingMainQueue(&loads);
   ContentLoadServices services = testing::servicesWith(loader);
   services.mainQueue = &probe;
   auto model = ContentModel::make(services);

@@ -32,12 +32,15 @@ struct ContentViewTest : ::testing::Test {
   std::shared_ptr<GatedLoader> loader = std::make_shared<GatedLoader>();
   FakeSceneViews sceneViews;
   FakeFileDialogs dialogs;
+  // Every load the window asks for posts its start here at once (and its outcome later).
+  testing::CountingMainQueue* posts = &testing::newCountingMainQueue();
   std::unique_ptr<ContentView> view;
 
   void open(const std::string& path) {
-    view = std::make_unique<ContentView>(
-        Url::fromLocalPath(path),
-        ViewerServices{servicesWith(loader), sceneViews.factory(), &dialogs});
+    ContentLoadServices load = servicesWith(loader);
+    load.mainQueue = posts;
+    view = std::make_unique<ContentView>(Url::fromLocalPath(path),
+                                         ViewerServices{load, sceneViews.factory(), &dialogs});
     view->resize(800, 800);
     view->show();
   }
@@ -59,8 +62,11 @@ TEST_F(ContentViewTest, LoadingThenTheSceneWithItsParts) {
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::scene; }));
   EXPECT_TRUE(view->controlStrip()->isVisible());
   ASSERT_NE(view->sceneView(), nullptr);
-  EXPECT_EQ(sceneViews.made.size(), 1u);
-  EXPECT_EQ(sceneViews.made[0].scene, view->model().scene());
+  // The window's one view was made with the window, before any scene; the scene came to it.
+  ASSERT_EQ(sceneViews.made.size(), 1u);
+  EXPECT_EQ(sceneViews.made[0].scene, nullptr);
+  ASSERT_EQ(sceneViews.sceneChanges().size(), 1u);
+  EXPECT_EQ(sceneViews.sceneChanges()[0].scene, view->model().scene());
   EXPECT_TRUE(view->mouseHelpLabel()->text().contains(QStringLiteral("<b>Left Mouse</b>")));
   EXPECT_TRUE(view->isInfoPanelShown());
   EXPECT_FALSE(view->errorBanner()->isVisible());
@@ -74,12 +80,16 @@ TEST_F(ContentViewTest, StatePrecedence) {
   EXPECT_EQ(view->state(), ContentView::State::loading);  // loading beats the folder prompt
   loader->finish(0, sceneResult());
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::scene; }));
+  QWidget* const sceneView = view->sceneView();
   // A scene beats the prompt; a failed reload shows the prompt (not the empty state) with the
   // banner beneath.
   view->controlsModel()->reloadModel()();
   ASSERT_TRUE(loader->waitForLoads(2));
   EXPECT_EQ(view->state(), ContentView::State::loading);
-  EXPECT_EQ(view->sceneView(), nullptr);  // the old scene's view is gone with it
+  // The view stays (one GL surface for the window's life) but lets go of the old scene.
+  EXPECT_EQ(view->sceneView(), sceneView);
+  ASSERT_EQ(sceneViews.sceneChanges().size(), 2u);
+  EXPECT_EQ(sceneViews.sceneChanges()[1].scene, nullptr);
   loader->fail(1, std::make_exception_ptr(SceneError(SceneError::Case::noRenderableGeometry)));
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::folderAccess; }));
   EXPECT_TRUE(view->errorBanner()->isVisible());
@@ -107,7 +117,7 @@ TEST_F(ContentViewTest, FailureShowsTheEmptyStateWithTheMessageVerbatim) {
 
 TEST_F(ContentViewTest, AnUnsupportedFileStartsNoLoadButSaysWhy) {
   open("/models/notes.txt");
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 0);  // no load was asked for
   EXPECT_EQ(loader->loadsStarted(), 0u);
   EXPECT_EQ(view->state(), ContentView::State::empty);
   EXPECT_FALSE(view->model().errorMessage());
@@ -190,8 +200,9 @@ TEST_F(ContentViewTest, ColourSwitchRecoloursInPlaceOrReloads) {
   // With a controller the scene is recoloured in place: no load, the model's mode unchanged.
   loader->finish(1, sceneResult());
   ASSERT_TRUE(spinUntil([&] { return view->state() == ContentView::State::scene; }));
+  const int postsBefore = posts->posted();
   controls->setColorMode(ColorMode::fullColor);
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), postsBefore);  // no load was asked for
   EXPECT_EQ(loader->loadsStarted(), 2u);
   EXPECT_EQ(view->model().currentColorMode(), ColorMode::objectColor);
   EXPECT_EQ(view->state(), ContentView::State::scene);
@@ -204,10 +215,11 @@ TEST_F(ContentViewTest, CallbacksGoInertWhenTheViewLeavesTheScreen) {
   view->hide();
   EXPECT_FALSE(controls->applyColorMode()(ColorMode::objectColor));
   controls->reloadModel()();
-  view.reset();  // and once the window is gone
+  EXPECT_EQ(posts->posted(), 1);  // only the first load's start
+  view.reset();                   // and once the window is gone
   EXPECT_FALSE(controls->applyColorMode()(ColorMode::objectColor));
   controls->reloadModel()();
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 1);
   EXPECT_EQ(loader->loadsStarted(), 1u);
 }
 
@@ -218,7 +230,7 @@ TEST_F(ContentViewTest, ComingBackFromMinimisedIsNoNewAppearance) {
   QShowEvent spontaneous;
   QSpontaneKeyEvent::setSpontaneous(&spontaneous);
   QCoreApplication::instance()->notify(view.get(), &spontaneous);
-  testing::spinEvents();
+  EXPECT_EQ(posts->posted(), 1);  // only the first load's start
   EXPECT_EQ(loader->loadsStarted(), 1u);
 }
 
@@ -235,10 +247,10 @@ TEST_F(ContentViewTest, NewCapabilitiesReachThePanelAndItsPresetRequest) {
   EXPECT_EQ(controls->capabilities().displayName, "Adjusted");
   EXPECT_EQ(controls->cameraPreset(), CameraViewPreset::topDown);
   EXPECT_EQ(controls->cameraPresetRequestID(), requestsBefore + 1);
-  // The scene's view is made with the request pending, so it carries it out at once.
-  ASSERT_EQ(sceneViews.made.size(), 1u);
-  EXPECT_EQ(sceneViews.made[0].cameraPreset, CameraViewPreset::topDown);
-  EXPECT_EQ(sceneViews.made[0].cameraPresetRequestID, requestsBefore + 1);
+  // The scene reaches the view with the request pending, so it carries it out at once.
+  ASSERT_EQ(sceneViews.sceneChanges().size(), 1u);
+  EXPECT_EQ(sceneViews.sceneChanges()[0].cameraPreset, CameraViewPreset::topDown);
+  EXPECT_EQ(sceneViews.sceneChanges()[0].cameraPresetRequestID, requestsBefore + 1);
 
   // A second load with the same default preset leaves the user's choice alone.
   controls->requestCameraPreset(CameraViewPreset::front);

@@ -237,7 +237,11 @@ TEST(RecentlyUsedXbelTest, ANewListIsPrivateAndAnUnreadableOneIsLeftAlone) {
     const char* name;
     const char* bytes;
   } broken[] = {{"truncated.xbel", "<xbel version=\"1.0\"><bookmark href=\"file:///x\">"},
-                {"other-root.xbel", "<?xml version=\"1.0\"?><html/>"}};
+                {"other-root.xbel", "<?xml version=\"1.0\"?><html/>"},
+                {"entities.xbel",
+                 "<!DOCTYPE xbel [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                 "<xbel version=\"1.0\"><bookmark href=\"&b;\"/></xbel>"},
+                {"duplicate.xbel", "<xbel version=\"1.0\" version=\"2\"/>"}};
   for (const auto& entry : broken) {
     const auto path = folder.write(entry.name, entry.bytes);
     RecentlyUsedXbel list(path);

@@ -4,9 +4,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 
 #include "platform/scene/scene.h"
+#include "ui/load_result_queue.h"
 
 namespace vf::testing {
 namespace {
@@ -107,6 +109,59 @@ SceneViewFactory FakeSceneViews::factory() {
             return view;
           },
           [this](QWidget*, const SceneViewInputs& inputs) { updates.push_back(inputs); }};
+}
+
+std::vector<SceneViewInputs> FakeSceneViews::sceneChanges() const {
+  std::vector<SceneViewInputs> changes;
+  std::shared_ptr<scene::Scene> current = made.empty() ? nullptr : made.back().scene;
+  for (const SceneViewInputs& inputs : updates) {
+    if (inputs.scene == current) continue;
+    current = inputs.scene;
+    changes.push_back(inputs);
+  }
+  return changes;
+}
+
+// --- CountingMainQueue
+
+CountingMainQueue::CountingMainQueue(concurrency::MainQueue* next)
+    : next_(next ? next : &loadResultQueue()) {}
+
+void CountingMainQueue::post(std::function<void()> work) {
+  // Forwarded before it is counted: a test that saw the count may end, and take the next queue
+  // with it, at once.
+  next_->post([counts = counts_, work = std::move(work)] {
+    work();
+    ++counts->ran;
+  });
+  const std::lock_guard lock(counts_->mutex);
+  ++counts_->posted;
+  counts_->changed.notify_all();
+}
+
+int CountingMainQueue::posted() const {
+  const std::lock_guard lock(counts_->mutex);
+  return counts_->posted;
+}
+
+int CountingMainQueue::ran() const {
+  return counts_->ran;
+}
+
+bool CountingMainQueue::waitForPosts(int count) const {
+  std::unique_lock lock(counts_->mutex);
+  return counts_->changed.wait_for(lock, kPatience, [&] { return counts_->posted >= count; });
+}
+
+bool CountingMainQueue::waitForRuns(int count) const {
+  return spinUntil([&] { return ran() >= count; });
+}
+
+CountingMainQueue& newCountingMainQueue(concurrency::MainQueue* next) {
+  static std::mutex mutex;
+  static std::deque<CountingMainQueue> queues;  // a deque keeps the earlier ones in place
+  const std::lock_guard lock(mutex);
+  return queues.emplace_back(next);
 }
 
 // --- event loop

@@ -4,6 +4,7 @@
 // view stand-in, and turns of the Qt event loop.
 
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/viewer/model_file_loader.h"
+#include "platform/concurrency/main_queue.h"
 #include "ui/content_model.h"
 #include "ui/scene_view_binding.h"
 
@@ -64,7 +66,39 @@ struct FakeSceneViews {
   std::vector<SceneViewInputs> made;
   std::vector<SceneViewInputs> updates;
   SceneViewFactory factory();
+  // The inputs that brought each change of scene (to a scene or to none), in order.
+  std::vector<SceneViewInputs> sceneChanges() const;
 };
+
+// A main queue that forwards to another (the load result queue by default) and counts the work
+// posted to it and how much of that has run, so a test can wait for a posted outcome to have
+// arrived before it asserts what the outcome did, or did not, change.
+class CountingMainQueue final : public concurrency::MainQueue {
+ public:
+  explicit CountingMainQueue(concurrency::MainQueue* next = nullptr);
+  void post(std::function<void()> work) override;
+
+  int posted() const;
+  int ran() const;
+  // Waits (without running the event loop) until `count` items were posted.
+  bool waitForPosts(int count) const;
+  // Runs the event loop until `count` items have run.
+  bool waitForRuns(int count) const;
+
+ private:
+  struct Counts {
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    int posted = 0;
+    std::atomic<int> ran{0};
+  };
+  concurrency::MainQueue* next_;
+  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+};
+
+// A counting queue of its own for one test, kept for the whole process: a load cannot be
+// cancelled and may post after its test ended.
+CountingMainQueue& newCountingMainQueue(concurrency::MainQueue* next = nullptr);
 
 // Runs the event loop until `done` holds or the bound passes; answers `done()`.
 bool spinUntil(const std::function<bool()>& done,

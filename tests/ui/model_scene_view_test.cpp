@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "camera_test_scenes.h"
 #include "platform/scene/material.h"
 #include "platform/scene/revision.h"
+#include "platform/scene/transaction.h"
 #include "ui/controls_view.h"
 #include "ui/icon_tile_button.h"
 #include "ui/scene_view_binding.h"
@@ -175,6 +177,75 @@ TEST_F(ModelSceneViewTest, ApplyInputsUpdatesOnlyOnChange) {
   EXPECT_FALSE(view->camera().hasFramedInitialView);
   view->grabFramebuffer();
   EXPECT_TRUE(view->camera().hasFramedInitialView);  // framed again before that frame
+}
+
+// A window keeps one view from loading to scene: a view made without a scene takes one later as
+// a newly made view would (a pending preset at once, unanimated), and a second scene likewise.
+TEST_F(ModelSceneViewTest, ANewSceneStartsTheViewOver) {
+  auto inputs = test::inputsFor(nullptr);
+  auto view = showView(inputs);
+  EXPECT_FALSE(view->camera().pointOfView->parent());
+  for (int load = 0; load < 2; ++load) {
+    inputs.scene = redBoxScene();
+    inputs.cameraPreset = CameraViewPreset::topDown;
+    inputs.cameraPresetRequestID = 7;  // the same request both times: each scene carries it out
+    ASSERT_TRUE(view->applyInputs(inputs));
+    EXPECT_EQ(view->camera().pointOfView->parent(), inputs.scene->rootNode()) << load;
+    EXPECT_FALSE(inputs.scene->hasActiveAnimations()) << load;
+    EXPECT_NEAR(view->camera().cameraController()->elevation, 1.56079626f, 1e-6f) << load;
+    EXPECT_GT(boxCoverage(view->grabFramebuffer()), 0.05) << load;
+    EXPECT_TRUE(view->camera().hasFramedInitialView) << load;
+    // The user turns the model; the next scene starts from the preset again.
+    view->camera().mouseDragged(40, 25);
+  }
+}
+
+// A view whose every frame takes half a second of animation time, longer than a whole preset
+// move: the frame that starts the move is the only one drawn while it runs.
+class SlowFrameView : public ModelSceneView {
+ public:
+  using ModelSceneView::ModelSceneView;
+  static inline double now = 1000;
+
+ protected:
+  void paintGL() override {
+    ModelSceneView::paintGL();
+    now += 0.5;
+  }
+};
+
+// What the window shows on the display, not a frame drawn for the asking.
+QImage shownOnScreen(QWidget& widget) {
+  return widget.screen()->grabWindow(widget.winId()).toImage();
+}
+
+TEST_F(ModelSceneViewTest, EachPresetsFinalViewIsShownHoweverSlowTheFrames) {
+  scene::setAnimationClock([] { return SlowFrameView::now; });
+  struct RestoreClock {
+    ~RestoreClock() { scene::setAnimationClock({}); }
+  } restore;
+  auto inputs = test::inputsFor(redBoxScene({2, 2, 0.2f}));
+  SlowFrameView view(inputs);
+  view.resize(240, 240);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.paintedFrameCount() > 0; }, 5000));
+
+  // A flat plate: from the top it covers far more of the view than edge-on from the front.
+  double previous = -1;
+  for (const CameraViewPreset preset : {CameraViewPreset::topDown, CameraViewPreset::front,
+                                        CameraViewPreset::home, CameraViewPreset::topDown}) {
+    inputs.cameraPreset = preset;
+    ++inputs.cameraPresetRequestID;
+    ASSERT_TRUE(view.applyInputs(inputs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inputs.scene->hasActiveAnimations(); }, 5000));
+    QTest::qWait(200);  // time for any frame still due
+    const double shown = boxCoverage(shownOnScreen(view));
+    const double finalView = boxCoverage(view.grabFramebuffer());
+    EXPECT_NEAR(shown, finalView, 0.01) << "preset " << static_cast<int>(preset);
+    EXPECT_GT(std::abs(shown - previous), 0.02) << "preset " << static_cast<int>(preset);
+    previous = shown;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "ui/info/threemf_info_view.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/viewer/swatch_color.h"
 #include "platform/text/number_formatting.h"
+#include "ui/info/detail/divider.h"
 #include "ui/info_row.h"
 #include "ui/panel_style.h"
 
@@ -80,36 +80,6 @@ class ElidedLabel final : public QWidget {
   QString text_;
 };
 
-// A hairline in the faint separator colour of the current look.
-class Divider final : public QFrame {
- public:
-  explicit Divider(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("divider"));
-    setFrameShape(QFrame::HLine);
-    setFrameShadow(QFrame::Plain);
-    applyColor();
-  }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::ParentChange ||
-        event->type() == QEvent::ApplicationPaletteChange) {
-      applyColor();
-    }
-  }
-
- private:
-  void applyColor() {
-    const QPalette source = parentWidget() ? parentWidget()->palette() : QPalette();
-    const QColor wanted = ui::labelColor(source, 0.2);
-    if (palette().color(QPalette::WindowText) == wanted) return;  // its own write comes back
-    QPalette own = palette();
-    own.setColor(QPalette::WindowText, wanted);
-    setPalette(own);
-  }
-};
-
 QWidget* swatchRow(const FilamentSwatch& swatch, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
@@ -122,7 +92,7 @@ QWidget* swatchRow(const FilamentSwatch& swatch, QWidget* parent) {
 
 void addSwatchSection(QVBoxLayout* layout, const std::vector<FilamentSwatch>& swatches,
                       QWidget* parent) {
-  layout->addWidget(new Divider(parent));
+  layout->addWidget(new info_rows::Divider(parent));
   layout->addWidget(new InfoSectionHeader(QStringLiteral("Filament Colors"), parent));
   auto* list = new QWidget(parent);
   auto* rows = new QVBoxLayout(list);

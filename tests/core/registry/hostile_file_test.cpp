@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "core/registry/scene_builder.h"
+#include "core/threemf/package_thumbnail_extractor.h"
+#include "core/viewer/markdown.h"
 #include "core/viewer/model_colors.h"
+#include "platform/image/decoder.h"
+#include "platform/image/png_writer.h"
 #include "tests/core/viewer/mesh_fixtures.h"
 #include "tests/platform/zip/raw_zip.h"
 
@@ -20,17 +27,21 @@ std::string text(const std::vector<std::byte>& bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// A 3MF package of the standard members around the given root model member.
-std::string package(zip::testing::RawMember model) {
+// A 3MF package of the standard members around the given root model member, and others.
+std::string package(zip::testing::RawMember model,
+                    std::vector<zip::testing::RawMember> others = {}) {
   using zip::testing::storedMember;
-  return text(zip::testing::writeRawZip(
-      {storedMember(
-           "[Content_Types].xml",
-           R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/></Types>)"),
-       storedMember(
-           "_rels/.rels",
-           R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Target="/3D/3dmodel.model" Id="r0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/></Relationships>)"),
-       std::move(model)}));
+  std::vector<zip::testing::RawMember> members = {
+      storedMember(
+          "[Content_Types].xml",
+          R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/></Types>)"),
+      storedMember(
+          "_rels/.rels",
+          R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Target="/3D/3dmodel.model" Id="r0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/></Relationships>)"),
+      std::move(model)};
+  for (auto& other : others)
+    members.push_back(std::move(other));
+  return text(zip::testing::writeRawZip(members));
 }
 
 const char* const kCore = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
@@ -145,6 +156,127 @@ TEST(HostileFiles, EveryFileEndsWithItsErrorOrItsScene) {
     if (!file.loads) {
       EXPECT_FALSE(error.empty());
     }
+  }
+}
+
+// Pictures are read from files as 3MF thumbnails (the file manager's thumbnailer shows them).
+// A PNG of one chunk: the signature, IHDR, the chunks given and IEND, every CRC true.
+std::string pngChunk(std::string_view kind, const std::string& data) {
+  std::string chunk;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    chunk += static_cast<char>((data.size() >> shift) & 0xFF);
+  std::string body = std::string(kind) + data;
+  const auto crc =
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  chunk += body;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    chunk += static_cast<char>((crc >> shift) & 0xFF);
+  return chunk;
+}
+
+std::string bigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string pngOf(std::uint32_t width, std::uint32_t height, const std::string& idat) {
+  return "\x89PNG\r\n\x1a\n" +
+         pngChunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5)) +
+         pngChunk("IDAT", idat) + pngChunk("IEND", "");
+}
+
+// 4000 × 4000 transparent pixels (64 MB decoded) from a few kilobytes of zlib data.
+std::string zeroPixelsPNG() {
+  constexpr std::uint32_t side = 4000;
+  const std::string rows(static_cast<std::size_t>(side) * (side * 4 + 1), '\0');
+  std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), 9);
+  packed.resize(packedSize);
+  return pngOf(side, side, packed);
+}
+
+std::string smallPNG() {
+  image::Image picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.pixels.assign(16, 0x80);
+  return text(image::encodePNG(picture));
+}
+
+struct HostilePicture {
+  const char* name;
+  std::function<std::string()> bytes;
+  bool decodes;
+};
+
+std::vector<HostilePicture> hostilePictures() {
+  return {
+      {"small.png", smallPNG, true},
+      {"zero-pixels.png", zeroPixelsPNG, true},
+      {"huge-header.png", [] { return pngOf(100000, 100000, std::string(16, '\0')); }, false},
+      {"truncated.png", [] { return smallPNG().substr(0, 40); }, false},
+      {"huge-screen.gif",
+       [] {
+         // A 65535 × 65535 screen with a global palette of two colours, and no frame.
+         return std::string("GIF89a\xff\xff\xff\xff\x80\0\0\0\0\0\xff\xff\xff;", 20);
+       },
+       false},
+      {"huge-canvas.webp",
+       [] {
+         // An extended WebP header declaring a 16 777 216 × 16 777 216 canvas, and no image.
+         return std::string("RIFF\x16\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\xff\xff\xff\xff\xff\xff", 30);
+       },
+       false},
+  };
+}
+
+TEST(HostileFiles, EveryEmbeddedPictureEndsWithItsPictureOrNone) {
+  testing::TempFolder folder;
+  const std::string model =
+      std::string("<model xmlns=\"") + kCore + "\"><resources/><build/></model>";
+  for (const HostilePicture& picture : hostilePictures()) {
+    SCOPED_TRACE(picture.name);
+    const std::string bytes = picture.bytes();
+    const Url url = folder.write(
+        std::string(picture.name) + ".3mf",
+        package(
+            zip::testing::storedMember("3D/3dmodel.model", model),
+            {zip::testing::deflatedMember("Metadata/plate_1.png", zip::testing::bytesOf(bytes))}));
+    const auto found = PackageThumbnailExtractor::embeddedThumbnail(url);
+    ASSERT_TRUE(found.has_value());
+    const auto decoded = image::decodeImage(found->bytes, image::DecodeLimits::thumbnail());
+    EXPECT_EQ(decoded.has_value(), picture.decodes);
+  }
+}
+
+// Markdown comes from files' text (release notes, descriptions): any text ends, and its plain
+// text stays within a small multiple of the input.
+TEST(HostileFiles, HostileMarkdownEndsWithBoundedText) {
+  const std::vector<std::string> texts = {
+      std::string(100000, '['),
+      std::string(50000, '>') + " deep",
+      "[](",
+      [] {
+        std::string t;
+        for (int i = 0; i < 20000; ++i)
+          t += "*a_";
+        return t;
+      }(),
+      "|" + std::string(20000, '|') + "\n|" + std::string(20000, '-') + "|\n",
+      [] {
+        std::string t;
+        for (int i = 0; i < 2000; ++i)
+          t += std::string(static_cast<std::size_t>(2 * i), ' ') + "- x\n";
+        return t;
+      }(),
+      std::string(100000, '`') + "x",
+      "<" + std::string(100000, 'a') + ">",
+  };
+  for (const std::string& markdown : texts) {
+    const auto styled = asMarkdown(markdown);
+    EXPECT_LE(styled.plainText().size(), 4 * markdown.size() + 16) << markdown.substr(0, 16);
   }
 }
 

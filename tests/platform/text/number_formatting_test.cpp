@@ -103,5 +103,28 @@ TEST(FormatSwiftDouble, ReadsBackAsTheSameDouble) {
   }
 }
 
+TEST(FormatSwiftFloat, ShortestFloatTextInSwiftsForm) {
+  struct Case {
+    float value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {430.0f, "430.0"},
+      {-390.0f, "-390.0"},
+      {12.5f, "12.5"},
+      {0.1f, "0.1"},  // the float's own shortest text, not the double's
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {1e-4f, "0.0001"},
+      {1.5e-5f, "1.5e-05"},
+      {16777215.0f, "16777215.0"},
+      {16777216.0f, "1.6777216e+07"},  // 2^24 and beyond in exponent form
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formatSwiftFloat(c.value), c.expected);
+}
+
 }  // namespace
 }  // namespace vf::text

@@ -119,5 +119,24 @@ TEST(TextHelpers, ByteOrderMarkLatin1AndLowerCase) {
             "b");  // non-ASCII bytes untouched
 }
 
+TEST(Uppercased, FullLocaleIndependentMapping) {
+  EXPECT_EQ(uppercased("hello, World 1"), "HELLO, WORLD 1");
+  EXPECT_EQ(uppercased("stra\u00dfe"), "STRASSE");  // ß has a two-letter capital
+  EXPECT_EQ(uppercased("i\u0131"), "II");           // no Turkish dotted capital I
+  EXPECT_EQ(uppercased("\u00e9t\u00e9"), "\u00c9T\u00c9");
+  EXPECT_EQ(uppercased(""), "");
+  EXPECT_EQ(uppercased("a\xff"
+                       "b"),
+            "A\uFFFDB");
+}
+
+TEST(PrefixCodePoints, NeverSplitsACodePoint) {
+  EXPECT_EQ(prefixCodePoints("abcdefghij", 8), "abcdefgh");
+  EXPECT_EQ(prefixCodePoints("abcd", 8), "abcd");
+  EXPECT_EQ(prefixCodePoints("\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9");
+  EXPECT_EQ(prefixCodePoints("\U0001F600x", 1), "\U0001F600");
+  EXPECT_EQ(prefixCodePoints("", 3), "");
+}
+
 }  // namespace
 }  // namespace vf::text

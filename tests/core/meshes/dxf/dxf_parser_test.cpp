@@ -313,6 +313,18 @@ TEST(DXFParserTest, VertexPolylinesAndTheirClosure) {
       {"two vertices are open", {{0, 0}, {0, 0.0001}}, std::nullopt, false},
       {"flag 1 closes", {{0, 0}, {10, 0}, {10, 10}, {0, 11}}, "1", true},
       {"flag 0 opens", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, "0", false},
+      {"flag 3 has the closing bit", {{0, 0}, {10, 0}, {10, 10}, {0, 50}}, "3", true},
+      {"flag 2 has not", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, "2", false},
+      // The shortest step is the 2 from (10, 10) to (10, 12): a gap of 2.2 is beyond 2.1.
+      {"against the shortest step",
+       {{0, 0}, {10, 0}, {10, 10}, {10, 12}, {0, 2.2}},
+       std::nullopt,
+       false},
+      {"within 1.05 x the shortest step of 2",
+       {{0, 0}, {10, 0}, {10, 10}, {10, 12}, {0, 2.05}},
+       std::nullopt,
+       true},
+      {"a flag that is no number is as none", {{0, 0}, {10, 0}, {10, 10}, {0, 10.4}}, "x", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

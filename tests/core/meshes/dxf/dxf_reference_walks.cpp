@@ -31,16 +31,10 @@ bool nextNames(GroupRun groups, std::size_t i, std::string_view kind) {
   return groups[i + 1].code == 2 && isKeyword(groups[i + 1].value(), kind);
 }
 
-double shortestStep(const std::vector<DXFPoint3D>& v) {
-  double shortest = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i + 1 < v.size(); ++i)
-    shortest = std::min(shortest, std::hypot(v[i + 1].x - v[i].x, v[i + 1].y - v[i].y));
-  return shortest;
-}
-
 struct VertexPolylineRead {
   std::optional<DXFEntity> entity;
   std::size_t next;
+  bool closureInferred = false;
 };
 
 VertexPolylineRead readVertexPolyline(GroupRun groups, std::size_t start) {
@@ -74,19 +68,21 @@ VertexPolylineRead readVertexPolyline(GroupRun groups, std::size_t start) {
   }
   if (vertices.size() < 2) return {std::nullopt, i};
 
-  bool closed = false;
-  if (const auto flags = integerValue(70, header)) {
-    closed = (*flags & 1) != 0;
-  } else if (vertices.size() > 2) {
-    const double gap =
-        std::hypot(vertices.back().x - vertices.front().x, vertices.back().y - vertices.front().y);
-    closed = gap <= 1.05 * shortestStep(vertices);
-  }
-  return {DXFPolyline(std::move(vertices), std::move(bulges), closed, lineTypeName(header)), i};
+  const auto flags = integerValue(70, header);
+  const bool closed = flags && (*flags & 1) != 0;
+  const bool inferred = !flags && vertices.size() > 2;
+  return {DXFPolyline(std::move(vertices), std::move(bulges), closed, lineTypeName(header)), i,
+          inferred};
 }
 
-std::vector<DXFEntity> readEntitiesReference(GroupRun groups) {
+struct EntitiesRead {
   std::vector<DXFEntity> entities;
+  std::vector<bool> closureInferred;
+};
+
+EntitiesRead readEntitiesReference(GroupRun groups) {
+  std::vector<DXFEntity> entities;
+  std::vector<bool> closureInferred;
   bool inEntities = false;
   const std::size_t count = groups.size();
   std::size_t i = 0;
@@ -105,7 +101,10 @@ std::vector<DXFEntity> readEntitiesReference(GroupRun groups) {
       i += 1;
     } else if (isKeyword(group.value(), "POLYLINE")) {
       auto read = readVertexPolyline(groups, i);
-      if (read.entity) entities.push_back(std::move(*read.entity));
+      if (read.entity) {
+        entities.push_back(std::move(*read.entity));
+        closureInferred.push_back(read.closureInferred);
+      }
       i = read.next;
     } else {
       const std::size_t end = nextEntityStart(groups, i + 1);
@@ -114,12 +113,13 @@ std::vector<DXFEntity> readEntitiesReference(GroupRun groups) {
         const std::string type = upperASCII(group.value());
         if (auto entity = readEntity(type, groups.subspan(i + 1, end - (i + 1)))) {
           entities.push_back(std::move(*entity));
+          closureInferred.push_back(false);
         }
       }
       i = end;
     }
   }
-  return entities;
+  return {std::move(entities), std::move(closureInferred)};
 }
 
 std::map<std::string, DXFLineType> readLineTypesReference(GroupRun groups) {
@@ -191,13 +191,15 @@ std::optional<DXFUnits> readUnitsReference(GroupRun groups) {
 
 }  // namespace
 
-DXFDocument parseByReference(std::string text) {
+ReferenceReading parseByReference(std::string text) {
   std::vector<DXFGroup> groups;
   GroupReader reader(text);
   while (const auto group = reader.next())
     groups.push_back(*group);
-  return {readEntitiesReference(groups), readLineTypesReference(groups),
-          readUnitsReference(groups)};
+  EntitiesRead entities = readEntitiesReference(groups);
+  return {
+      {std::move(entities.entities), readLineTypesReference(groups), readUnitsReference(groups)},
+      std::move(entities.closureInferred)};
 }
 
 }  // namespace vf::testing
@@ -221,6 +223,7 @@ void putAll(std::string& out, const std::vector<double>& values) {
 
 struct Describe {
   std::string& out;
+  bool closureInferred;
   void operator()(const DXFLine& e) {
     out += "LINE ";
     put(out, e.start);
@@ -242,7 +245,10 @@ struct Describe {
     out += "POLYLINE ";
     putAll(out, e.vertices);
     putAll(out, e.bulges);
-    out += (e.isClosed ? "closed " : "open ") + e.lineTypeName;
+    out += (closureInferred ? "closure inferred "
+            : e.isClosed    ? "closed "
+                            : "open ") +
+           e.lineTypeName;
   }
   void operator()(const DXFPoint& e) {
     out += "POINT ";
@@ -267,10 +273,11 @@ struct Describe {
 
 }  // namespace
 
-std::string describe(const DXFDocument& document) {
+std::string describe(const DXFDocument& document, const std::vector<bool>& closureInferred) {
   std::string out;
-  for (const auto& entity : document.entities) {
-    std::visit(Describe{out}, entity);
+  for (std::size_t k = 0; k < document.entities.size(); ++k) {
+    const bool inferred = k < closureInferred.size() && closureInferred[k];
+    std::visit(Describe{out, inferred}, document.entities[k]);
     out += "\n";
   }
   for (const auto& [key, lineType] : document.lineTypes) {

@@ -207,11 +207,11 @@ double referenceBasis(double t, std::size_t i, std::size_t p, const std::vector<
   return left + right;
 }
 
-std::vector<DXFPoint3D> referenceNurbs(const DXFSpline& s) {
+// The curve sampled at `m` + 1 evenly spaced parameters from the first to the last valid knot.
+std::vector<DXFPoint3D> referenceNurbs(const DXFSpline& s, std::size_t m) {
   const std::size_t n = s.controlPoints.size();
   const auto p = static_cast<std::size_t>(std::max<std::int64_t>(1, s.degree));
   const double t0 = s.knots[p], t1 = s.knots[n];
-  const std::size_t m = std::max<std::size_t>(64, 24 * n);
   std::vector<DXFPoint3D> points;
   for (std::size_t step = 0; step <= m; ++step) {
     const double t = t0 + (static_cast<double>(step) / static_cast<double>(m)) * (t1 - t0);
@@ -230,6 +230,8 @@ std::vector<DXFPoint3D> referenceNurbs(const DXFSpline& s) {
 }
 
 TEST(DXFTessellationTest, SpanEvaluationMatchesTheDefinition) {
+  // Samples drawn for 2 to 8 control points: 64 steps at least, else 24 per control point.
+  const std::size_t kSteps[] = {0, 0, 64, 72, 96, 120, 144, 168, 192};
   std::mt19937 random(20261221);
   std::uniform_real_distribution<double> coordinate(-10, 10);
   std::uniform_int_distribution<int> small(0, 3);
@@ -262,7 +264,7 @@ TEST(DXFTessellationTest, SpanEvaluationMatchesTheDefinition) {
         spline.knots.push_back(static_cast<double>(small(random)));
       }
     }
-    const auto expected = referenceNurbs(spline);
+    const auto expected = referenceNurbs(spline, kSteps[n]);
     const auto actual = nurbsPoints(spline);
     const bool expectPath = expected.size() >= 2 && spline.knots[p] < spline.knots[n];
     ASSERT_EQ(actual.has_value(), expectPath);

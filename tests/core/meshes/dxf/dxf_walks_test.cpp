@@ -88,9 +88,10 @@ TEST(DXFWalksTest, OnePassReadsWhatThreeIndexedPassesRead) {
   for (int trial = 0; trial < 8000; ++trial) {
     const std::string text = randomDrawing(random);
     SCOPED_TRACE(text);
-    const auto expected = testing::parseByReference(text);
+    const auto [expected, closureInferred] = testing::parseByReference(text);
     const auto actual = DXFParser().parse(text);
-    ASSERT_EQ(testing::describe(actual), testing::describe(expected));
+    ASSERT_EQ(testing::describe(actual, closureInferred),
+              testing::describe(expected, closureInferred));
     withEntities += !expected.entities.empty();
     withLineTypes += !expected.lineTypes.empty();
     withUnits += expected.units.has_value();

@@ -1,0 +1,1 @@
+vf_add_fuzzer(xcs_document_fuzz SOURCES xcs_document_fuzz.cpp LIBS vf_core_xcs)
