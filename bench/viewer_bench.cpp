@@ -3,8 +3,10 @@
 // 1000 × 500 quads, 1,000,000 triangles, written once as binary STL and once as OBJ.
 //
 // After the Google Benchmark table it prints, per format, the median time of each side and
-// their ratio, and the peak memory of each side measured in a fresh process (the program runs
-// itself with --peak so that neither side's memory counts for the other).
+// their ratio beside its target (STL at most 0.12x assimp, OBJ at most 0.3x), and the peak
+// memory of each side measured in a fresh process (the program runs itself with --peak so that
+// neither side's memory counts for the other). Ratios of our multi-threaded loads against
+// assimp's single thread are only meaningful on an otherwise idle machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
