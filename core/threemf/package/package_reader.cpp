@@ -35,6 +35,10 @@ std::optional<std::vector<std::byte>> readMember(zip::ZipArchive& archive,
 
 namespace {
 
+// Streamed parts are read in shorter runs: every pool thread holds a run's text and its
+// fragment tree at once, so the run's size sets most of a streamed read's own memory.
+constexpr detail::SplitOptions kStreamedSplit{std::size_t{256} << 10, std::size_t{64} << 10};
+
 std::string sizeText(std::uint64_t bytes) {
   if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
   if (bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
@@ -166,7 +170,7 @@ class PartLoader {
             counted = true;
             count(size);
           },
-          name, index, index == 0);
+          name, index, index == 0, kStreamedSplit);
     } catch (const zip::ZipError& error) {
       throw partReadError(error, name, limits_.maxPartBytes);
     }

@@ -339,7 +339,7 @@ PartContent readDocument(PartReaderContext& context, const pugi::xml_document& d
 constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
 
 std::size_t runsInFlight() {
-  return 2 * static_cast<std::size_t>(std::max(1, concurrency::poolConcurrency()));
+  return static_cast<std::size_t>(std::max(1, concurrency::poolConcurrency()));
 }
 
 // The scan of a part's text, one block after the other, on the pool while the caller inflates
