@@ -85,6 +85,7 @@ std::optional<image::Image> PackageThumbnailExtractor::renderSceneThumbnail(cons
                                                                             Size canvasSize,
                                                                             double scale) {
   if (!from.isFileURL()) throw SceneError(SceneError::Case::notLocalFileURL);
+  prepareSnapshot();
   // Loaded here on the calling thread: its child work nests on the pool without this thread
   // ever waiting for a pool thread to come free.
   const SceneLoadResult loaded =

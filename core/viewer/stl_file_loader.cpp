@@ -15,10 +15,14 @@ SceneLoadResult STLFileLoader::loadSceneNow(const Url& from, ColorMode, const Mo
 }
 
 std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(
-    const Url& from) {
-  auto asset = detail::readMeshFile(from, detail::meshFileFormat(from));
+    const Url& from, STLSceneUse use) {
+  const auto format = detail::meshFileFormat(from);
+  auto asset = detail::readMeshFile(from, format);
+  // An OBJ file's own normals may be smooth: those are kept.
+  const bool normals = use == STLSceneUse::viewer || format != detail::MeshFileFormat::stl;
   return detail::makeAssetScene(
-      asset, {.creaseThreshold = 0, .texcoords = false, .materialPerElement = false});
+      asset,
+      {.creaseThreshold = 0, .texcoords = false, .materialPerElement = false, .normals = normals});
 }
 
 bool containsRenderableGeometry(const scene::Node& node) {

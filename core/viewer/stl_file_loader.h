@@ -23,12 +23,17 @@ class STLFileLoader final : public ModelFileLoader {
                                const ModelColors& colors) const override;
 };
 
+// What an STL scene is for. A thumbnail's STL meshes carry no normals: STL facets are flat, and
+// the renderer derives the same flat normal per face on screen, so the picture is the same
+// without a normal buffer as large as the positions (held twice once uploaded).
+enum class STLSceneUse { viewer, thumbnail };
+
 // The scene of an STL file (the model node under the root, then the three lights) and its
 // model node. A file named .obj is read as OBJ but built the STL way: normals it lacks get a
 // crease threshold of 0, and texture coordinates are left out (the thumbnail's reading).
 // Throws as the loader does.
 std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(
-    const Url& from);
+    const Url& from, STLSceneUse use = STLSceneUse::viewer);
 
 // True when the node or a descendant has geometry with a vertex source.
 bool containsRenderableGeometry(const scene::Node& node);

@@ -8,7 +8,8 @@ namespace vf {
 std::optional<image::Image> STLThumbnailProvider::renderedThumbnailImage(const Url& from,
                                                                          Size canvasSize,
                                                                          double scale) const {
-  auto [scene, model] = makeSTLScene(from);
+  prepareSnapshot();
+  auto [scene, model] = makeSTLScene(from, STLSceneUse::thumbnail);
   auto camera = makeThumbnailCameraNode(*model);
   scene->rootNode()->addChildNode(camera);
   return snapshotThumbnail(*scene, camera.get(), canvasSize, scale);

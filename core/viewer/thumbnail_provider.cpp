@@ -40,6 +40,10 @@ bool ThumbnailProvider::drawThumbnailImage(const image::Image& picture,
   return true;
 }
 
+void ThumbnailProvider::prepareSnapshot() {
+  render::OffscreenRenderer::prepareShared();
+}
+
 std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(const scene::Scene& scene,
                                                                  const scene::Node* pointOfView,
                                                                  Size canvasSize, double scale,

@@ -39,6 +39,10 @@ class ThumbnailProvider {
   static bool drawThumbnailImage(const image::Image& picture, image::BitmapContext& context,
                                  Size canvasSize);
 
+  // Starts the offscreen renderer in the background, for a provider that will take a snapshot
+  // once it has read its file: the renderer's start-up then overlaps the read.
+  static void prepareSnapshot();
+
   // The offscreen snapshot every rendered thumbnail takes: the scene from `pointOfView`,
   // max(1, canvas × scale) pixels a side clamped to what the renderer can allocate (a
   // non-finite side gives 1), 4× multisampled, transparent where nothing is drawn. None when

@@ -6,13 +6,19 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/render/detail/egl_context.h"
 #include "platform/render/detail/offscreen_framebuffer.h"
 #include "platform/render/detail/render_thread.h"
+#include "platform/render/detail/sample_resolve.h"
 #include "platform/scene/camera.h"
+#include "platform/scene/geometry.h"
+#include "platform/scene/light.h"
+#include "platform/scene/material.h"
 #include "platform/scene/node.h"
-#include "platform/scene/primitives.h"
 #include "platform/scene/scene.h"
 
 namespace vf::render {
@@ -25,6 +31,7 @@ constexpr int kThumbnailSamples = 4;
 
 struct SharedState {
   std::once_flag once;
+  std::once_flag prepared;
   OffscreenRenderer* renderer = nullptr;
   std::optional<RenderError> failure;
 };
@@ -33,6 +40,30 @@ SharedState& sharedState() {
   // Never destroyed: tearing EGL down from static destructors at exit races the driver's own.
   static SharedState* state = new SharedState;
   return *state;
+}
+
+// A lit, untextured, double-sided mesh without normals or colours (an STL file's), in front of
+// a camera: the draw most thumbnails make.
+std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> firstFrameScene() {
+  const scene::Vec3 corners[] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+  auto geometry = scene::Geometry::make(
+      {scene::GeometrySource::vertices(corners)},
+      {scene::GeometryElement::sequential(scene::PrimitiveType::triangles, 1)});
+  auto material = scene::Material::make();
+  material->lightingModel = scene::LightingModel::blinn;
+  material->isDoubleSided = true;
+  geometry->materials = {material};
+  auto scene = scene::Scene::make();
+  scene->rootNode()->addChildNode(scene::Node::make(geometry));
+  auto light = scene::Node::make();
+  light->setLight(scene::Light::make(scene::LightType::omni));
+  light->setPosition({0, 0, 3});
+  scene->rootNode()->addChildNode(light);
+  auto camera = scene::Node::make();
+  camera->setCamera(scene::Camera::make());
+  camera->setPosition({0, 0, 3});
+  scene->rootNode()->addChildNode(camera);
+  return {std::move(scene), std::move(camera)};
 }
 
 }  // namespace
@@ -48,19 +79,20 @@ OffscreenRenderer::OffscreenRenderer()
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    // Colour is a multisampled texture, depth a renderbuffer.
+    GLint textureSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maximumSamples_);
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &textureSamples);
+    maximumSamples_ = std::min(maximumSamples_, textureSamples);
     maximumPixelSize_ =
         std::max(1, std::min({kSnapshotSideLimit, static_cast<int>(renderbuffer),
                               static_cast<int>(viewport[0]), static_cast<int>(viewport[1])}));
     renderer_ = std::make_unique<SceneRenderer>();
+    resolve_ = std::make_unique<detail::SampleResolve>();
     // A first frame, so the driver's shader compiler is loaded and running before the thread
-    // counts as set up.
-    auto scene = scene::Scene::make();
-    scene->rootNode()->addChildNode(scene::Node::make(scene::makeBox(1, 1, 1)));
-    auto camera = scene::Node::make();
-    camera->setCamera(scene::Camera::make());
-    camera->setPosition({0, 0, 3});
-    scene->rootNode()->addChildNode(camera);
+    // counts as set up; drawn as most thumbnails are (see firstFrameScene()), so their frame
+    // finds its programs built.
+    const auto [scene, camera] = firstFrameScene();
     draw(*scene, camera.get(), 1, 1, kThumbnailSamples);
     thread_->markReady();
   });
@@ -71,6 +103,8 @@ OffscreenRenderer::~OffscreenRenderer() = default;
 void OffscreenRenderer::tearDown() noexcept {
   if (renderer_) renderer_->releaseAll();
   renderer_.reset();
+  if (resolve_) resolve_->release();
+  resolve_.reset();
   context_.reset();
   // The thread's own EGL state goes now, not in a thread-exit destructor.
   eglReleaseThread();
@@ -89,6 +123,24 @@ OffscreenRenderer& OffscreenRenderer::shared() {
   });
   if (!state.renderer) throw *state.failure;
   return *state.renderer;
+}
+
+void OffscreenRenderer::prepareShared() {
+  std::call_once(sharedState().prepared, [] {
+    try {
+      // Detached: shared() holds the result, and a process that exits while the renderer is
+      // still starting ends at once (see RenderThread).
+      std::thread([] {
+        try {
+          shared();
+        } catch (...) {
+          // Kept for the shared() that needs the renderer.
+        }
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to spare: shared() makes the renderer when it is needed.
+    }
+  });
 }
 
 int OffscreenRenderer::clampedPixelSize(double requested, int maximum) {
@@ -116,8 +168,9 @@ image::Image OffscreenRenderer::draw(const scene::Scene& scene, const scene::Nod
   settings.pixelWidth = width;
   settings.pixelHeight = height;
   settings.usePresentationValues = false;
+  settings.shaderVariants = true;
   renderer_->render(scene, pointOfView, settings);
-  return framebuffer.read();
+  return framebuffer.read(resolve_.get());
 }
 
 CacheStatistics OffscreenRenderer::cacheStatistics() {

@@ -19,6 +19,7 @@ namespace vf::render {
 namespace detail {
 class EglContext;
 class RenderThread;
+class SampleResolve;
 }  // namespace detail
 
 class OffscreenRenderer {
@@ -26,6 +27,12 @@ class OffscreenRenderer {
   // The process-wide renderer, made on first use. Throws RenderError ("Offscreen rendering is
   // unavailable: …") when no OpenGL 3.3 core context can be made; later calls throw the same.
   static OffscreenRenderer& shared();
+
+  // Starts making the process-wide renderer on a thread of its own and returns at once, so
+  // that the driver's start-up (loading it, compiling the programs of a first frame) runs
+  // while the caller reads the file it will draw; shared() then waits for it and reports
+  // its failure. Calls after the first do nothing.
+  static void prepareShared();
 
   ~OffscreenRenderer();
   OffscreenRenderer(const OffscreenRenderer&) = delete;
@@ -60,6 +67,7 @@ class OffscreenRenderer {
   // Made, used and released on thread_ only.
   std::unique_ptr<detail::EglContext> context_;
   std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<detail::SampleResolve> resolve_;
   int maximumPixelSize_ = 1;
   int maximumSamples_ = 0;
   // Last, so it is stopped (tearing the two above down on itself) before they go.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/render/detail/render_log.h"
 #include "platform/render/detail/surface_shader.h"
 #include "platform/render/detail/view_setup.h"
+#include "platform/render/render_error.h"
 #include "platform/scene/scene.h"
 
 namespace vf::render {
@@ -44,7 +46,15 @@ struct PreparedDraw {
 }  // namespace
 
 struct SceneRenderer::Impl {
-  std::unique_ptr<detail::SurfaceShader> shader;
+  std::unique_ptr<detail::SurfaceShader> shader;  // the general program
+  std::map<detail::ShaderVariant, std::unique_ptr<detail::SurfaceShader>> variants;
+  // This frame's: whether draws use variants, the frame uniforms, and the programs given them.
+  bool useVariants = false;
+  bool variantsFailed = false;  // once one does not build, none are tried again
+  detail::FrameUniforms frame;
+  std::vector<const detail::SurfaceShader*> framed;
+  detail::SurfaceShader* current = nullptr;
+  detail::MaterialUniforms shading;  // of the previous draw
   detail::GpuCache cache;
   detail::LineBatches batches;
   detail::GlState state;
@@ -58,6 +68,9 @@ struct SceneRenderer::Impl {
                                       const detail::DrawList& list);
   void draw(const PreparedDraw& draw, const detail::DrawList& list, const detail::ViewSetup& view,
             const PreparedDraw* previous);
+  detail::SurfaceShader& shaderFor(const detail::MaterialUniforms& material,
+                                   const detail::DrawUniforms& uniforms);
+  void bind(detail::SurfaceShader& program);
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {
@@ -73,8 +86,10 @@ bool SceneRenderer::Impl::resolve(PreparedDraw& draw) {
   const auto& element = geometry->elements()[item.element];
   const detail::VertexArrayEntry& vertices = cache.vertexArray(geometry);
   if (!vertices.usable) return false;
+  // Indices upload alongside the vertices, and the draw waits for both to be complete.
   const detail::IndexEntry& indices = cache.indices(element);
-  if (!indices.usable || indices.count == 0) return false;
+  if (!vertices.complete) return false;
+  if (!indices.usable || !indices.complete || indices.count == 0) return false;
   if (indices.buffer && indices.maxIndex >= vertices.vertexCount) {
     if (reportedElements.insert(element->id()).second) {
       logRenderProblem("an element indexes vertex " + std::to_string(indices.maxIndex) +
@@ -151,15 +166,50 @@ std::vector<PreparedDraw> SceneRenderer::Impl::mergeRuns(std::vector<PreparedDra
   return result;
 }
 
+detail::SurfaceShader& SceneRenderer::Impl::shaderFor(const detail::MaterialUniforms& material,
+                                                      const detail::DrawUniforms& uniforms) {
+  if (!useVariants) return *shader;
+  const detail::ShaderVariant key{.lighting = material.lighting,
+                                  .diffuseTexture = material.hasDiffuseTexture,
+                                  .vertexColors = uniforms.hasColors,
+                                  .normals = uniforms.hasNormals ? detail::ShaderNormals::attribute
+                                             : uniforms.derivativeNormals
+                                                 ? detail::ShaderNormals::derivative
+                                                 : detail::ShaderNormals::none};
+  auto& variant = variants[key];
+  if (!variant) {
+    try {
+      variant = std::make_unique<detail::SurfaceShader>(key);
+    } catch (const RenderError& error) {
+      // The general program draws the same; a variant that does not build is not fatal.
+      variants.erase(key);
+      logRenderProblem("a shader variant does not build; the general program draws from now on: " +
+                       error.detail());
+      variantsFailed = true;
+      useVariants = false;
+      return *shader;
+    }
+  }
+  return *variant;
+}
+
+// Makes the program current, with this frame's uniforms.
+void SceneRenderer::Impl::bind(detail::SurfaceShader& program) {
+  if (current == &program) return;
+  program.use();
+  current = &program;
+  if (std::find(framed.begin(), framed.end(), &program) == framed.end()) {
+    program.setFrame(frame);
+    framed.push_back(&program);
+  }
+}
+
 void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList& list,
                                const detail::ViewSetup& view, const PreparedDraw* previous) {
   const scene::Material& material = *draw.material;
-  const bool sameMaterial =
+  const bool sameTexture =
       previous && previous->material == draw.material && previous->texture == draw.texture;
-  if (!sameMaterial) {
-    shader->setMaterial(detail::materialUniforms(material, draw.texture != nullptr));
-    glBindTexture(GL_TEXTURE_2D, draw.texture ? draw.texture->texture : 0);
-  }
+  if (!sameTexture) glBindTexture(GL_TEXTURE_2D, draw.texture ? draw.texture->texture : 0);
   if (!draw.transparent || material.blendMode == scene::BlendMode::replace) {
     state.blend(GL_ZERO, GL_ZERO);
   } else if (material.blendMode == scene::BlendMode::add) {
@@ -196,7 +246,14 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
   const float scale = std::cbrt(std::abs(glm::determinant(linear)));
   uniforms.pointPixelsPerUnit =
       static_cast<float>(view.pixelsPerUnit) * (std::isfinite(scale) ? scale : 1.0f);
-  shader->setDraw(uniforms);
+
+  if (!sameTexture) shading = detail::materialUniforms(material, draw.texture != nullptr);
+  detail::SurfaceShader* const before = current;
+  detail::SurfaceShader& program = shaderFor(shading, uniforms);
+  bind(program);
+  // Each program keeps its own uniforms.
+  if (!sameTexture || &program != before) program.setMaterial(shading);
+  program.setDraw(uniforms);
 
   if (draw.batch) {
     state.vertexArray(draw.batch->vertexArray);
@@ -220,7 +277,7 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
                            const FrameSettings& settings) {
   Impl& impl = *impl_;
   if (!impl.shader) impl.shader = std::make_unique<detail::SurfaceShader>();
-  impl.cache.sweep();
+  impl.cache.beginFrame(settings.uploadBudgetBytes);
   if (settings.pixelWidth <= 0 || settings.pixelHeight <= 0) return;
 
   const float ratio = settings.devicePixelRatio > 0 && std::isfinite(settings.devicePixelRatio)
@@ -270,9 +327,12 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   ordered.insert(ordered.end(), transparent.begin(), transparent.end());
 
   impl.state.invalidate();
-  impl.shader->use();
   int droppedLights = 0;
-  impl.shader->setFrame(detail::frameUniforms(list, view, ratio, droppedLights));
+  impl.frame = detail::frameUniforms(list, view, ratio, droppedLights);
+  impl.framed.clear();
+  impl.current = nullptr;
+  impl.useVariants = settings.shaderVariants && !impl.variantsFailed;
+  impl.bind(*impl.shader);
   if (droppedLights > 0 && !impl.reportedLightLimit) {
     logRenderProblem("a scene has more than " + std::to_string(detail::kMaxLights) +
                      " lights; the rest are ignored");
@@ -296,11 +356,20 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   glDepthMask(GL_TRUE);
 }
 
+bool SceneRenderer::uploadsPending() const {
+  return impl_->cache.uploadsPending();
+}
+
 void SceneRenderer::releaseAll() {
   impl_->cache.releaseAll();
   impl_->batches.releaseAll();
   if (impl_->shader) impl_->shader->release();
   impl_->shader.reset();
+  for (auto& [key, variant] : impl_->variants)
+    variant->release();
+  impl_->variants.clear();
+  impl_->current = nullptr;
+  impl_->framed.clear();
 }
 
 CacheStatistics SceneRenderer::cacheStatistics() const {

@@ -9,6 +9,7 @@ namespace vf {
 std::optional<image::Image> DXFThumbnailProvider::renderedThumbnailImage(const Url& from,
                                                                          Size canvasSize,
                                                                          double scale) const {
+  prepareSnapshot();
   const DXFDocument document = DXFParser().parse(from);
   if (document.isEmpty()) return std::nullopt;
   const auto scene = DXFSceneBuilder::makeDXFScene(document, modelColors(from));

@@ -9,6 +9,7 @@ namespace vf {
 std::optional<image::Image> ASCThumbnailProvider::renderedThumbnailImage(const Url& from,
                                                                          Size canvasSize,
                                                                          double scale) const {
+  prepareSnapshot();
   const auto parsed = readASCFile(from.path());
   if (parsed.points.empty()) return std::nullopt;
   const auto built = makeASCScene(parsed, ColorMode::fullColor);

@@ -11,6 +11,7 @@ namespace vf {
 std::optional<image::Image> PLYThumbnailProvider::renderedThumbnailImage(const Url& from,
                                                                          Size canvasSize,
                                                                          double scale) const {
+  prepareSnapshot();
   PLYParser::ParsedBody body;
   {
     const auto file = io::readRegularFile(from.path(), kMaximumPLYFileBytes);

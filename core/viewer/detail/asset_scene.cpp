@@ -129,7 +129,8 @@ bool isReservedNodeName(std::string_view name) {
 
 std::shared_ptr<scene::Geometry> makeAssetGeometry(asset::Mesh& mesh,
                                                    const AssetGeometryStyle& style) {
-  if (!mesh.vertexAttributeData(asset::vertexAttributeNormal, asset::VertexFormat::float3)) {
+  if (style.normals &&
+      !mesh.vertexAttributeData(asset::vertexAttributeNormal, asset::VertexFormat::float3)) {
     asset::addNormals(mesh, style.creaseThreshold);
   }
   const auto* positions =
@@ -139,8 +140,9 @@ std::shared_ptr<scene::Geometry> makeAssetGeometry(asset::Mesh& mesh,
 
   std::vector<std::shared_ptr<const scene::GeometrySource>> sources{
       makeSource(*positions, scene::Semantic::vertex, n)};
-  if (const auto* normals =
-          attributeIn(mesh, asset::vertexAttributeNormal, asset::VertexFormat::float3)) {
+  if (const auto* normals = style.normals ? attributeIn(mesh, asset::vertexAttributeNormal,
+                                                        asset::VertexFormat::float3)
+                                          : nullptr) {
     sources.push_back(makeSource(*normals, scene::Semantic::normal, n));
   }
   if (style.texcoords) {

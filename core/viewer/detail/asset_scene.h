@@ -12,15 +12,18 @@
 namespace vf::detail {
 
 // How a mesh becomes geometry: the crease threshold for normals the file lacks, whether
-// texture coordinates are carried, and whether every element gets a material of its own.
+// texture coordinates are carried, whether every element gets a material of its own, and
+// whether normals are carried at all (without, the renderer shades each face flat, from its
+// screen-space derivatives: the look of an STL mesh's facet normals).
 struct AssetGeometryStyle {
   float creaseThreshold = 0;
   bool texcoords = false;
   bool materialPerElement = false;
+  bool normals = true;
 };
 
 // The geometry of a mesh, sharing its buffers; null when it has no positions, no vertices or
-// no drawable submesh. Generates normals into the mesh when it has none.
+// no drawable submesh. Generates normals into the mesh when it has none and they are carried.
 std::shared_ptr<scene::Geometry> makeAssetGeometry(asset::Mesh& mesh,
                                                    const AssetGeometryStyle& style);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/render/detail/gl_upload.h"
+#include "platform/render/detail/sample_resolve.h"
 #include "platform/render/render_error.h"
 
 namespace vf::render::detail {
@@ -22,19 +23,29 @@ void allocateRenderbuffer(GLuint buffer, int samples, GLenum format, int width, 
 }  // namespace
 
 OffscreenFramebuffer::OffscreenFramebuffer(int width, int height, int samples)
-    : width_(width), height_(height), multisampled_(samples > 1) {
+    : width_(width), height_(height), samples_(std::max(1, samples)) {
   clearGlErrors();
   glGenFramebuffers(1, &drawFramebuffer_);
-  glGenRenderbuffers(1, &colorBuffer_);
   glGenRenderbuffers(1, &depthBuffer_);
-  allocateRenderbuffer(colorBuffer_, samples, GL_RGBA8, width, height);
-  allocateRenderbuffer(depthBuffer_, samples, GL_DEPTH24_STENCIL8, width, height);
+  allocateRenderbuffer(depthBuffer_, samples_, GL_DEPTH24_STENCIL8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  if (samples_ > 1) {
+    // A texture, so that a program can read its samples.
+    glGenTextures(1, &colorTexture_);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colorTexture_);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, GL_RGBA8, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                           colorTexture_, 0);
+  } else {
+    glGenRenderbuffers(1, &colorBuffer_);
+    allocateRenderbuffer(colorBuffer_, 1, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  }
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                             depthBuffer_);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status == GL_FRAMEBUFFER_COMPLETE && multisampled_) {
+  if (status == GL_FRAMEBUFFER_COMPLETE && samples_ > 1) {
     glGenFramebuffers(1, &resolveFramebuffer_);
     glGenRenderbuffers(1, &resolveColorBuffer_);
     allocateRenderbuffer(resolveColorBuffer_, 1, GL_RGBA8, width, height);
@@ -64,21 +75,27 @@ void OffscreenFramebuffer::destroy() {
   const GLuint renderbuffers[] = {colorBuffer_, depthBuffer_, resolveColorBuffer_};
   glDeleteFramebuffers(2, framebuffers);
   glDeleteRenderbuffers(3, renderbuffers);
+  if (colorTexture_) glDeleteTextures(1, &colorTexture_);
   drawFramebuffer_ = resolveFramebuffer_ = 0;
-  colorBuffer_ = depthBuffer_ = resolveColorBuffer_ = 0;
+  colorBuffer_ = depthBuffer_ = resolveColorBuffer_ = colorTexture_ = 0;
 }
 
 void OffscreenFramebuffer::bindForDrawing() const {
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
 }
 
-image::Image OffscreenFramebuffer::read() const {
+image::Image OffscreenFramebuffer::read(const SampleResolve* resolve) const {
   GLuint source = drawFramebuffer_;
-  if (multisampled_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+  if (samples_ > 1) {
+    if (resolve) {
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
+      resolve->resolve(colorTexture_, samples_, width_, height_);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+    }
     source = resolveFramebuffer_;
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);

@@ -1,5 +1,5 @@
 #pragma once
-// A framebuffer to draw a snapshot into: multisampled colour and depth renderbuffers resolved
+// A framebuffer to draw a snapshot into: multisampled colour (a texture) and depth resolved
 // into a single-sample colour buffer that is read back top row first.
 
 #include <epoxy/gl.h>
@@ -7,6 +7,8 @@
 #include "platform/image/image.h"
 
 namespace vf::render::detail {
+
+class SampleResolve;
 
 class OffscreenFramebuffer {
  public:
@@ -18,17 +20,19 @@ class OffscreenFramebuffer {
   OffscreenFramebuffer& operator=(const OffscreenFramebuffer&) = delete;
 
   void bindForDrawing() const;
-  // Resolves the samples and reads RGBA8 back, rows top-down, as drawn (premultiplied).
-  image::Image read() const;
+  // Resolves the samples (with `resolve`, else by a blit) and reads RGBA8 back, rows
+  // top-down, as drawn (premultiplied).
+  image::Image read(const SampleResolve* resolve = nullptr) const;
 
  private:
   void destroy();
 
   int width_;
   int height_;
-  bool multisampled_;
+  int samples_;
   GLuint drawFramebuffer_ = 0;
-  GLuint colorBuffer_ = 0;
+  GLuint colorBuffer_ = 0;   // single-sample
+  GLuint colorTexture_ = 0;  // multisampled
   GLuint depthBuffer_ = 0;
   GLuint resolveFramebuffer_ = 0;
   GLuint resolveColorBuffer_ = 0;

@@ -44,7 +44,10 @@ void main() {
 }
 )glsl";
 
-constexpr const char* kFragmentShader = R"glsl(#version 330 core
+constexpr const char* kFragmentVersion = "#version 330 core\n";
+
+// After the version line and the choices (see choiceDeclarations()).
+constexpr const char* kFragmentShader = R"glsl(
 const int kMaxLights = 16;
 
 in vec3 vViewPosition;
@@ -52,19 +55,13 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vTexcoord;
 
-uniform int uLighting;
 uniform vec4 uDiffuse;
 uniform vec3 uAmbient;
 uniform bool uAmbientLocked;
 uniform vec3 uSpecular;
 uniform vec3 uEmission;
 uniform float uShininess;
-uniform bool uHasDiffuseTexture;
 uniform sampler2D uDiffuseTexture;
-
-uniform bool uHasNormals;
-uniform bool uDerivativeNormals;
-uniform bool uHasColors;
 uniform float uOpacity;
 
 uniform bool uOrthographic;
@@ -217,6 +214,32 @@ constexpr const char* kUniformNames[kUniformCount] = {"uModelView",
                                                       "uLightAttenuation[0]",
                                                       "uLightSpot[0]"};
 
+// The per-draw choices the fragment shader branches on: uniforms in the general program,
+// constants in a variant, where the compiler then drops the branches and inputs not taken.
+std::string choiceDeclarations(const std::optional<ShaderVariant>& variant) {
+  if (!variant) {
+    return "uniform int uLighting;\n"
+           "uniform bool uHasDiffuseTexture;\n"
+           "uniform bool uHasNormals;\n"
+           "uniform bool uDerivativeNormals;\n"
+           "uniform bool uHasColors;\n";
+  }
+  const auto flag = [](bool value) { return value ? "true" : "false"; };
+  return "const int uLighting = " + std::to_string(static_cast<int>(variant->lighting)) +
+         ";\n"
+         "const bool uHasDiffuseTexture = " +
+         flag(variant->diffuseTexture) +
+         ";\n"
+         "const bool uHasNormals = " +
+         flag(variant->normals == ShaderNormals::attribute) +
+         ";\n"
+         "const bool uDerivativeNormals = " +
+         flag(variant->normals == ShaderNormals::derivative) +
+         ";\n"
+         "const bool uHasColors = " +
+         flag(variant->vertexColors) + ";\n";
+}
+
 std::string shaderLog(GLuint shader) {
   GLint length = 0;
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -241,11 +264,12 @@ GLuint compile(GLenum stage, const char* source) {
 
 }  // namespace
 
-SurfaceShader::SurfaceShader() {
+SurfaceShader::SurfaceShader(std::optional<ShaderVariant> variant) : variant_(variant) {
   const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
   GLuint fragment = 0;
   try {
-    fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    const std::string source = kFragmentVersion + choiceDeclarations(variant) + kFragmentShader;
+    fragment = compile(GL_FRAGMENT_SHADER, source.c_str());
   } catch (...) {
     glDeleteShader(vertex);
     throw;

@@ -1,10 +1,15 @@
 #pragma once
-// The one GLSL program every surface, line and point is drawn with: the lighting models,
-// vertex colours, diffuse textures, normals from screen-space derivatives when a mesh has
-// none, point sizes in pixels, and the sRGB encode with premultiplied alpha at the end.
+// The GLSL program every surface, line and point is drawn with: the lighting models, vertex
+// colours, diffuse textures, normals from screen-space derivatives when a mesh has none, point
+// sizes in pixels, and the sRGB encode with premultiplied alpha at the end. The general program
+// chooses among them per draw by uniforms; a variant fixes the choices at compile time and
+// draws the same pixels faster where shaders run on the CPU (no branches, fewer inputs to
+// interpolate), at the price of a compile per variant.
 
 #include <epoxy/gl.h>
 
+#include <compare>
+#include <optional>
 #include <vector>
 
 #include "platform/scene/math.h"
@@ -36,6 +41,21 @@ struct FrameUniforms {
 // Shader lighting model numbers; physically based materials use Blinn.
 enum class ShaderLighting : int { constant = 0, lambert = 1, phong = 2, blinn = 3 };
 
+// Where a fragment's normal comes from: the interpolated vertex normals, the screen-space
+// derivatives of its position (a flat face normal), or nowhere (lines and points face the
+// viewer).
+enum class ShaderNormals : int { attribute, derivative, none };
+
+// The per-draw choices a variant fixes.
+struct ShaderVariant {
+  ShaderLighting lighting = ShaderLighting::blinn;
+  bool diffuseTexture = false;
+  bool vertexColors = false;
+  ShaderNormals normals = ShaderNormals::attribute;
+
+  friend auto operator<=>(const ShaderVariant&, const ShaderVariant&) = default;
+};
+
 struct MaterialUniforms {
   ShaderLighting lighting = ShaderLighting::blinn;
   scene::Vec4 diffuse{1.0f};  // linear RGB, alpha
@@ -63,14 +83,17 @@ struct DrawUniforms {
 
 class SurfaceShader {
  public:
-  // Compiles and links; throws RenderError with the compiler's log on failure.
-  SurfaceShader();
+  // Compiles and links the general program, or a variant; throws RenderError with the
+  // compiler's log on failure.
+  explicit SurfaceShader(std::optional<ShaderVariant> variant = std::nullopt);
   // Does not touch GL: call release() first while the context is current.
   ~SurfaceShader();
   SurfaceShader(const SurfaceShader&) = delete;
   SurfaceShader& operator=(const SurfaceShader&) = delete;
 
   void release();
+  // None for the general program.
+  const std::optional<ShaderVariant>& variant() const { return variant_; }
   // Binds the program and forgets the uniforms set before (a frame starts with use()).
   void use();
   void setFrame(const FrameUniforms& frame) const;
@@ -81,6 +104,7 @@ class SurfaceShader {
  private:
   GLint location(int uniform) const { return locations_[static_cast<std::size_t>(uniform)]; }
 
+  std::optional<ShaderVariant> variant_;
   GLuint program_ = 0;
   std::vector<GLint> locations_;
   DrawUniforms lastDraw_;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "core/viewer/scene_error.h"
+#include "core/viewer/scene_helpers.h"
+#include "core/viewer/stl_file_loader.h"
 #include "tests/core/viewer/mesh_fixtures.h"
 
 namespace vf {
@@ -124,6 +129,75 @@ TEST(STLThumbnailProviderTest, ReplyDrawsTheModelOnGrey) {
   EXPECT_EQ(corner[2], 242);
   const auto* centre = context.image().pixel(64, 64);
   EXPECT_FALSE(centre[0] == 235 && centre[1] == 237 && centre[2] == 242);
+}
+
+// A faceted ball (a UV sphere of 8 x 12 quads) with every fifth facet wound the other way.
+std::vector<testing::Triangle> facetedBall() {
+  constexpr int kRows = 8, kColumns = 12;
+  const auto at = [](int i, int j) {
+    const double theta = M_PI * i / kRows, phi = 2 * M_PI * j / kColumns;
+    return glm::vec3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                     1.3 * std::cos(theta));
+  };
+  std::vector<testing::Triangle> triangles;
+  for (int i = 0; i < kRows; ++i) {
+    for (int j = 0; j < kColumns; ++j) {
+      triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  for (std::size_t k = 0; k < triangles.size(); k += 5)
+    std::swap(triangles[k][1], triangles[k][2]);
+  return triangles;
+}
+
+image::Image snapshotOf(const Url& url, STLSceneUse use) {
+  auto [scene, model] = makeSTLScene(url, use);
+  auto camera = makeThumbnailCameraNode(*model);
+  scene->rootNode()->addChildNode(camera);
+  auto picture = ThumbnailProvider::snapshotThumbnail(*scene, camera.get(), {96, 96}, 1);
+  return picture ? *picture : image::Image{};
+}
+
+// A thumbnail's STL scene leaves the facet normals out; the renderer's flat normals from the
+// screen draw the same picture, back faces and wrongly wound facets included.
+TEST(STLThumbnailProviderTest, TheThumbnailSceneDrawsWhatTheViewerSceneDraws) {
+  TempFolder folder;
+  const auto url = folder.write("ball.stl", testing::binarySTL(facetedBall()));
+  const auto [scene, model] = makeSTLScene(url, STLSceneUse::thumbnail);
+  const auto& geometry = model->childNodes().at(0)->geometry();
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->source(scene::Semantic::normal), nullptr);
+  EXPECT_NE(geometry->source(scene::Semantic::vertex), nullptr);
+  const auto viewerScene = makeSTLScene(url, STLSceneUse::viewer);
+  EXPECT_NE(viewerScene.second->childNodes().at(0)->geometry()->source(scene::Semantic::normal),
+            nullptr);
+
+  const image::Image viewer = snapshotOf(url, STLSceneUse::viewer);
+  const image::Image thumbnail = snapshotOf(url, STLSceneUse::thumbnail);
+  ASSERT_EQ(viewer.pixels.size(), 96u * 96u * 4u);
+  ASSERT_EQ(thumbnail.pixels.size(), viewer.pixels.size());
+  int largest = 0, differing = 0, covered = 0;
+  for (std::size_t i = 0; i < viewer.pixels.size(); ++i) {
+    const int d = std::abs(int(viewer.pixels[i]) - int(thumbnail.pixels[i]));
+    largest = std::max(largest, d);
+    differing += d > 1;
+    covered += i % 4 == 3 && viewer.pixels[i] > 0;
+  }
+  EXPECT_GT(covered, 96 * 96 / 8);
+  // Rounding apart: the normals differ in their last bits.
+  EXPECT_LE(largest, 6);
+  EXPECT_LE(differing, 40);
+}
+
+// An OBJ file's own normals may be smooth: a thumbnail keeps them.
+TEST(STLThumbnailProviderTest, AThumbnailOfAnOBJFileKeepsItsNormals) {
+  TempFolder folder;
+  const auto url = folder.write("smooth.obj",
+                                "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0.6 0 0.8\nvn 0 0.6 0.8\n"
+                                "f 1//1 2//2 3//3\n");
+  const auto [scene, model] = makeSTLScene(url, STLSceneUse::thumbnail);
+  EXPECT_NE(model->childNodes().at(0)->geometry()->source(scene::Semantic::normal), nullptr);
 }
 
 TEST(STLThumbnailProviderTest, FailuresPassThrough) {
