@@ -3,8 +3,10 @@
 // 1000 × 500 quads, 1,000,000 triangles, written once as binary STL and once as OBJ.
 //
 // After the Google Benchmark table it prints, per format, the median time of each side and
-// their ratio, and the peak memory of each side measured in a fresh process (the program runs
-// itself with --peak so that neither side's memory counts for the other).
+// their ratio beside its target (STL at most 0.12x assimp, OBJ at most 0.3x), and the peak
+// memory of each side measured in a fresh process (the program runs itself with --peak so that
+// neither side's memory counts for the other). Ratios of our multi-threaded loads against
+// assimp's single thread are only meaningful on an otherwise idle machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -182,7 +184,7 @@ void printSummary(const std::string& self) {
   std::printf("\n%-5s %12s %12s %8s %14s %14s\n", "", "ours (ms)", "assimp (ms)", "ratio",
               "ours peak MiB", "assimp peak MiB");
   for (const auto& [name, path, target] :
-       {std::tuple{"STL", files().stl, 0.25}, std::tuple{"OBJ", files().obj, 0.6}}) {
+       {std::tuple{"STL", files().stl, 0.12}, std::tuple{"OBJ", files().obj, 0.3}}) {
     const double ours = medianSeconds(loadOurs, path, 7);
     const double peer = medianSeconds(loadAssimp, path, 7);
     std::printf("%-5s %12.1f %12.1f %7.3fx %14.1f %14.1f   (target %.2fx)\n", name, ours * 1e3,
@@ -194,6 +196,14 @@ void printSummary(const std::string& self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--write FOLDER" writes the two files there and stops (for profiling one load with
+  // "--peak ours FILE" under a profiler).
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    Files written{argv[2], fs::path(argv[2]) / "sheet.stl", fs::path(argv[2]) / "sheet.obj"};
+    fs::create_directories(written.folder);
+    writeFiles(written);
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
     const fs::path path(argv[3]);
     const auto count = std::strcmp(argv[2], "ours") == 0 ? loadOurs(path) : loadAssimp(path);
