@@ -2,21 +2,14 @@
 
 #include <string>
 
+#include "core/laser/canvas_element_nodes.h"
 #include "core/laser/canvas_primitives.h"
 #include "core/laser/embedded_model.h"
 #include "core/xcs/detail/element_access.h"
-#include "platform/glyphs/text.h"
 #include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
-
-constexpr double kPointsToMillimetres = 25.4 / 72.0;
-constexpr std::size_t kIdPrefixCharacters = 8;
-
-std::string nodeName(std::string_view prefix, const std::string& id) {
-  return std::string(prefix) + std::string(text::prefixCodePoints(id, kIdPrefixCharacters));
-}
 
 // The extruded text centred on its container in X and Y, rising from z 0 by its depth.
 std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
@@ -28,17 +21,10 @@ std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
   if (granted == 0) return nullptr;
   if (granted < length) string = std::string(text::prefixCodePoints(string, granted));
 
-  const auto font = resolveFont(element.style.fontFamily, element.style.fontSubfamily,
-                                element.style.fontSize * kPointsToMillimetres);
-  if (!font) return nullptr;
-  glyphs::TextDescriptor descriptor;
-  descriptor.string = std::move(string);
-  descriptor.font = *font;
-  const bool usableDepth = std::isfinite(element.sizeZ) && element.sizeZ > 0;
-  descriptor.extrusionDepth = usableDepth ? element.sizeZ : 0.0;
-  descriptor.flatness = 0.05;
-  auto geometry = glyphs::makeText(descriptor);
-  geometry->materials = {makeDefaultModelMaterial()};
+  auto geometry =
+      makeExtrudedTextGeometry(std::move(string), element.style.fontFamily,
+                               element.style.fontSubfamily, element.style.fontSize, element.sizeZ);
+  if (!geometry) return nullptr;
 
   const scene::BoundingBox box = geometry->boundingBox();
   auto textNode = scene::Node::make(geometry);
@@ -46,11 +32,8 @@ std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
     // The text geometry is centred on its depth; its back face goes to z 0.
     textNode->setPosition({-(box.min.x + box.max.x) / 2, -(box.min.y + box.max.y) / 2, -box.min.z});
   }
-  const float a = block.sizeX / 2 + block.originX;
-  const float b = block.sizeY / 2 + block.originY;
-  auto container = scene::Node::make(nodeName("text3d_", element.id));
-  container->setPosition({static_cast<float>(element.x) - a, b - static_cast<float>(element.y),
-                          static_cast<float>(element.z) - block.originZ});
+  auto container = scene::Node::make(canvasElementNodeName("text3d_", element.id));
+  container->setPosition(canvasBlockPosition(element.x, element.y, element.z, block));
   container->addChildNode(std::move(textNode));
   return container;
 }
@@ -68,7 +51,7 @@ std::shared_ptr<scene::Node> makeModelNode(const xcs::DisplayModel3D& element,
     model.filename = element.modelData->modelSerializedData->filename;
   }
   auto node = makeModel3DNode(model, block);
-  if (node) node->setName(nodeName("model3d_", element.id));
+  if (node) node->setName(canvasElementNodeName("model3d_", element.id));
   return node;
 }
 
