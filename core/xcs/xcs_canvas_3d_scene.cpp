@@ -4,6 +4,7 @@
 
 #include "core/laser/canvas_element_nodes.h"
 #include "core/laser/canvas_primitives.h"
+#include "core/laser/canvas_scenes.h"
 #include "core/laser/embedded_model.h"
 #include "core/xcs/detail/element_access.h"
 #include "platform/text/unicode.h"
@@ -70,14 +71,8 @@ std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
                             static_cast<float>(consumable.sizeY), static_cast<float>(consumable.x),
                             static_cast<float>(consumable.y), static_cast<float>(consumable.z)};
   const float sizeZ = static_cast<float>(consumable.sizeZ);
+  addMaterialBlockNodes(*result, block, sizeZ, colors);
   auto& root = *result->rootNode();
-
-  auto cube = makeMaterialCubeNode(colors.lightWireframe, block.sizeX, block.sizeY, sizeZ);
-  cube->setName("materialCube");
-  root.addChildNode(std::move(cube));
-  auto grid = makeBaseGridNode(colors, block.sizeX, block.sizeY, block.originX, block.originY);
-  grid->setName("baseGrid");
-  root.addChildNode(std::move(grid));
 
   for (const xcs::AnyDisplayElement& element : canvas.displays) {
     if (!detail::isElementVisible(element)) continue;
@@ -90,12 +85,7 @@ std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
     if (node) root.addChildNode(std::move(node));
   }
 
-  auto focalPoint = scene::Node::make("cameraFocalPoint");
-  focalPoint->setPosition({0, 0, sizeZ / 2});
-  root.addChildNode(std::move(focalPoint));
-  const scene::Vec3 size{block.sizeX, block.sizeY, sizeZ};
-  addStudioLights(*result, size);
-  addPerspectiveCamera(*result, size);
+  addCanvas3DViewpoint(*result, block, sizeZ);
   return result;
 }
 

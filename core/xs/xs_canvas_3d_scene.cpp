@@ -6,6 +6,7 @@
 
 #include "core/laser/canvas_element_nodes.h"
 #include "core/laser/canvas_primitives.h"
+#include "core/laser/canvas_scenes.h"
 #include "core/laser/embedded_model.h"
 #include "core/viewer/stl_file_loader.h"
 #include "core/xs/xs_display_chunks.h"
@@ -75,15 +76,8 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::make3DCanvasScene(
                             static_cast<float>(consumable.sizeY), static_cast<float>(consumable.x),
                             static_cast<float>(consumable.y), static_cast<float>(consumable.z)};
   const auto sizeZ = static_cast<float>(consumable.sizeZ);
+  addMaterialBlockNodes(*result, block, sizeZ, colors);
   auto& root = *result->rootNode();
-
-  auto cube = makeMaterialCubeNode(colors.lightWireframe, block.sizeX, block.sizeY, sizeZ);
-  cube->setName("materialCube");
-  root.addChildNode(std::move(cube));
-  // The grid is empty for extents past its line cap, so a huge block cannot exhaust memory.
-  auto grid = makeBaseGridNode(colors, block.sizeX, block.sizeY, block.originX, block.originY);
-  grid->setName("baseGrid");
-  root.addChildNode(std::move(grid));
 
   for (const XSAnyDisplay& element : displays) {
     std::shared_ptr<scene::Node> node;
@@ -95,12 +89,7 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::make3DCanvasScene(
     if (node) root.addChildNode(std::move(node));
   }
 
-  auto focalPoint = scene::Node::make("cameraFocalPoint");
-  focalPoint->setPosition({0, 0, sizeZ * 0.5f});
-  root.addChildNode(std::move(focalPoint));
-  const scene::Vec3 size{block.sizeX, block.sizeY, sizeZ};
-  addStudioLights(*result, size);
-  addPerspectiveCamera(*result, size);
+  addCanvas3DViewpoint(*result, block, sizeZ);
   return result;
 }
 
