@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/viewer/obj_file_loader.h"
 #include "core/viewer/stl_file_loader.h"
 #include "platform/text/number_formatting.h"
@@ -146,38 +147,12 @@ BENCHMARK(objOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(objAssimp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double medianSeconds(std::int64_t (*load)(const fs::path&), const fs::path& path, int runs) {
-  std::vector<double> seconds;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(load(path));
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
+  return vf::bench::medianSeconds(runs, [&] { return load(path); });
 }
 
-// The high-water mark of this process's resident memory, in KiB (the kernel's VmHWM).
-long residentHighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
-
-// Peak resident memory, in MiB, of a fresh run of this program loading one file one way. The
-// child reports its own high-water mark: a parent's view of a child's maximum would include
-// the memory it inherited at the fork.
+// Peak resident memory, in MiB, of a fresh run of this program loading one file one way.
 double peakMiB(const std::string& self, const char* side, const fs::path& path) {
-  const std::string command = "'" + self + "' --peak " + side + " '" + path.string() + "'";
-  FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  if (::pclose(child) != 0) return -1;
-  return static_cast<double>(kib) / 1024.0;
+  return vf::bench::childPeakMiB(self, side, path);
 }
 
 void printSummary(const std::string& self) {
@@ -207,7 +182,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
     const fs::path path(argv[3]);
     const auto count = std::strcmp(argv[2], "ours") == 0 ? loadOurs(path) : loadAssimp(path);
-    std::printf("%ld\n", residentHighWaterKiB());
+    std::printf("%ld\n", vf::bench::residentHighWaterKiB());
     return count > 0 ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);
