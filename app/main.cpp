@@ -10,11 +10,12 @@
 
 #include "app/app_resources.h"
 #include "app/app_settings.h"
-#include "ui/load_result_queue.h"
 #include "app/single_instance.h"
 #include "app/url_routing.h"
 #include "app/vistaform_app.h"
+#include "ui/load_result_queue.h"
 #include "ui/qt_main_queue.h"
+#include "ui/stall_trace.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   vf::app::configureApplicationIdentity();
+  vf::traceEventLoopStalls(application);
 
   const CommandLine line = parseCommandLine(QCoreApplication::arguments());
   if (line.exitNow) return line.status;

@@ -23,6 +23,7 @@
 #include "tools/view_window.h"
 #include "ui/icon_tile_button.h"
 #include "ui/qt_main_queue.h"
+#include "ui/stall_trace.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  vf::traceEventLoopStalls(application);
   applyForcedPalette();
   vf::QtMainQueue mainQueue;
   vf::concurrency::MainQueue::setShared(&mainQueue);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/log/logger.h"
+#include "platform/log/signposter.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/scene/revision.h"
 #include "platform/scene/scene.h"
@@ -26,9 +27,19 @@ Color toColor(const QColor& color) {
   return Color::rgb(color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
 
+// Buffer bytes a frame uploads: on software GL about a tenth of a second's copying, so a big
+// mesh goes up over several frames that each leave the event loop free in between, and is
+// drawn from the frame it is complete.
+constexpr std::uint64_t kUploadBudgetBytes = std::uint64_t{48} << 20;
+
 log::Logger& viewLog() {
   static log::Logger logger("com.tallowbrook.vistaform", "ModelSceneView");
   return logger;
+}
+
+const log::Signposter& frameSignposter() {
+  static const log::Signposter signposter("com.tallowbrook.vistaform", "ModelSceneView");
+  return signposter;
 }
 
 }  // namespace
@@ -122,6 +133,7 @@ void ModelSceneView::paintGL() {
   // frame is drawn (a frame may take longer than the whole move) is drawn once more at its end.
   paintedMidAnimation_ = camera_->scene && camera_->scene->hasActiveAnimations();
   const Color background = camera_->backgroundColor();
+  uploadsPending_ = false;
   if (!renderer_ || !camera_->scene) {
     QOpenGLFunctions* gl = context()->functions();
     gl->glClearColor(static_cast<float>(background.red), static_cast<float>(background.green),
@@ -136,7 +148,10 @@ void ModelSceneView::paintGL() {
   settings.devicePixelRatio = ratio;
   settings.clearColor = background;
   settings.usePresentationValues = true;
+  settings.uploadBudgetBytes = kUploadBudgetBytes;
+  const log::Signposter::Interval frame = frameSignposter().interval("frame");
   renderer_->render(*camera_->scene, camera_->pointOfView.get(), settings);
+  uploadsPending_ = renderer_->uploadsPending();
 }
 
 void ModelSceneView::pollForChanges() {
@@ -144,7 +159,7 @@ void ModelSceneView::pollForChanges() {
   const bool changed = scene::sceneRevision() != paintedRevision_;
   const bool animating = camera_->scene && camera_->scene->hasActiveAnimations();
   const bool unframed = camera_->scene && !camera_->hasFramedInitialView;
-  if (changed || animating || paintedMidAnimation_ || unframed) update();
+  if (changed || animating || paintedMidAnimation_ || unframed || uploadsPending_) update();
 }
 
 void ModelSceneView::wheelEvent(QWheelEvent* event) {

@@ -3,7 +3,8 @@
 // through the shared renderer and drives its camera from the mouse by the file type's orbit
 // style (SceneViewCamera). It repaints on demand: when a scene changes (the scene revision
 // counter), while camera animations run, once more after a frame drawn mid-animation (so the
-// final state is drawn however long a frame takes), and after input.
+// final state is drawn however long a frame takes), while a big mesh's buffers are still
+// going up (a budget of bytes per frame, the mesh drawn once complete), and after input.
 //
 // Input: left drag orbits (or pans, for types without orbit), right and middle drag pan, the
 // wheel zooms. Appearance: dark when the palette's window colour is dark, or as
@@ -75,6 +76,8 @@ class ModelSceneView : public QOpenGLWidget {
   std::uint64_t paintedFrames_ = 0;
   // The last frame showed an animation in progress: its end still has to be drawn.
   bool paintedMidAnimation_ = false;
+  // The last frame left buffer uploads to finish: the poll asks for the next frame.
+  bool uploadsPending_ = false;
   QPointF lastMousePosition_;
 };
 

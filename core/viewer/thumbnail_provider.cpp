@@ -50,6 +50,13 @@ void ThumbnailProvider::prepareSnapshot() {
   render::OffscreenRenderer::prepareShared();
 }
 
+const scene::Node* ThumbnailProvider::firstCameraChild(const scene::Scene& scene) {
+  for (const auto& child : scene.rootNode()->childNodes()) {
+    if (child->camera()) return child.get();
+  }
+  return nullptr;
+}
+
 std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(scene::Scene& scene,
                                                                  const scene::Node* pointOfView,
                                                                  Size canvasSize, double scale,

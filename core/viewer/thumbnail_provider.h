@@ -43,6 +43,10 @@ class ThumbnailProvider {
   // once it has read its file: the renderer's start-up then overlaps the read.
   static void prepareSnapshot();
 
+  // The point of view of a built scene: the first child of its root that holds a camera, or
+  // null.
+  static const scene::Node* firstCameraChild(const scene::Scene& scene);
+
   // The offscreen snapshot every rendered thumbnail takes: the scene from `pointOfView`,
   // max(1, canvas × scale) pixels a side clamped to what the renderer can allocate (a
   // non-finite side gives 1), 4× multisampled, transparent where nothing is drawn. None when

@@ -77,7 +77,11 @@ QWidget* PreviewContentView::buildScenePage() {
   controlRow->addWidget(strip_);
   column->addLayout(controlRow);
 
+  // The one scene view, made with the page before the window is first shown, so the native
+  // window is made once with GL in it; scenes reach it as updates.
   sceneArea_ = new SceneArea(page);
+  sceneArea_->setSceneView(
+      sceneViewFactory_.make(sceneViewInputs(controls_, nullptr, state_.colors)));
   column->addWidget(sceneArea_, 1);
 
   auto* helpRow = new QHBoxLayout;
@@ -149,8 +153,9 @@ void PreviewContentView::setState(PreviewState state) {
   if (next == State::scene) {
     showScene();
   } else if (shownScene_) {
+    // Away from the scene the view lets go of it, and stays for the next one.
     shownScene_.reset();
-    sceneArea_->setSceneView(nullptr);
+    pushSceneViewInputs();
     sceneArea_->setInfoPanel(nullptr);
   }
   shown_ = next;
@@ -158,11 +163,10 @@ void PreviewContentView::setState(PreviewState state) {
 }
 
 void PreviewContentView::showScene() {
-  // Each loaded scene gets a view and a panel of its own, as each load brings its own.
+  // Each loaded scene starts the one view over and gets a panel of its own.
   if (shownScene_ == state_.scene) return;
   shownScene_ = state_.scene;
-  sceneArea_->setSceneView(
-      sceneViewFactory_.make(sceneViewInputs(controls_, shownScene_, state_.colors)));
+  pushSceneViewInputs();
   sceneArea_->setInfoPanel(
       state_.fileInfo ? new InfoPanel(makeInfoView(*state_.fileInfo), sceneArea_) : nullptr);
   updateInfoPanelVisibility();

@@ -3,7 +3,9 @@
 // "Loading NAME model..."), the scene (control strip, scene view with the information panel at
 // its top-right corner from 400 points of width, mouse help below), an error box, or "No
 // preview available". The widget persists; the controller hands it each new state, and the
-// measured width survives those updates.
+// measured width survives those updates. Its one scene view is made with the pages, before the
+// window is first shown, so the native window and GL surface are made once: each scene (or
+// none, away from the scene state) reaches that view as an update.
 
 #include <QWidget>
 #include <array>

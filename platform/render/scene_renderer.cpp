@@ -86,8 +86,10 @@ bool SceneRenderer::Impl::resolve(PreparedDraw& draw) {
   const auto& element = geometry->elements()[item.element];
   const detail::VertexArrayEntry& vertices = cache.vertexArray(geometry);
   if (!vertices.usable) return false;
+  // Indices upload alongside the vertices, and the draw waits for both to be complete.
   const detail::IndexEntry& indices = cache.indices(element);
-  if (!indices.usable || indices.count == 0) return false;
+  if (!vertices.complete) return false;
+  if (!indices.usable || !indices.complete || indices.count == 0) return false;
   if (indices.buffer && indices.maxIndex >= vertices.vertexCount) {
     if (reportedElements.insert(element->id()).second) {
       logRenderProblem("an element indexes vertex " + std::to_string(indices.maxIndex) +
@@ -275,7 +277,7 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
                            const FrameSettings& settings) {
   Impl& impl = *impl_;
   if (!impl.shader) impl.shader = std::make_unique<detail::SurfaceShader>();
-  impl.cache.sweep();
+  impl.cache.beginFrame(settings.uploadBudgetBytes);
   if (settings.pixelWidth <= 0 || settings.pixelHeight <= 0) return;
 
   const float ratio = settings.devicePixelRatio > 0 && std::isfinite(settings.devicePixelRatio)
@@ -352,6 +354,10 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glDepthMask(GL_TRUE);
+}
+
+bool SceneRenderer::uploadsPending() const {
+  return impl_->cache.uploadsPending();
 }
 
 void SceneRenderer::releaseAll() {

@@ -10,6 +10,7 @@
 // per node (lower renderingOrder first). Output colours are premultiplied by alpha.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,10 @@ struct FrameSettings {
   // by a software rasteriser, for a compile per kind on first use. For snapshots; on screen
   // the compiles would show as pauses.
   bool shaderVariants = false;
+  // Bytes of vertex and index data this frame may upload; 0 sets no limit (snapshots). Under a
+  // limit a big buffer is filled over several frames, and a geometry is drawn only from the
+  // frame its data is all on the GPU, so no frame waits for a whole mesh's upload.
+  std::uint64_t uploadBudgetBytes = 0;
 };
 
 // Live GPU resources a renderer holds, for tests and diagnostics.
@@ -76,6 +81,9 @@ class SceneRenderer {
   // constant-lit line or point draws that shade alike are merged into one draw call.
   void render(const scene::Scene& scene, const scene::Node* pointOfView,
               const FrameSettings& settings);
+
+  // The last frame left uploads unfinished (and did not draw what needs them): render again.
+  bool uploadsPending() const;
 
   // Frees every cached GPU resource; needs the context current. The cache refills on demand.
   void releaseAll();

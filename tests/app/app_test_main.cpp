@@ -14,29 +14,25 @@
 #include <string>
 
 #include "app/app_resources.h"
+#include "tests/support/temp_folder.h"
 #include "ui/load_result_queue.h"
 #include "ui/qt_main_queue.h"
 
 namespace {
 
-std::filesystem::path privateHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vf-app-home-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
 class AppTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    home_ = privateHome();
+    home_ = std::make_unique<vf::testing::TempFolder>();
+    const std::filesystem::path& home = home_->path();
     for (const char* folder : {"config", "data", "runtime", "cache"})
-      std::filesystem::create_directories(home_ / folder);
-    ::chmod((home_ / "runtime").c_str(), 0700);
-    ::setenv("HOME", home_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
+      std::filesystem::create_directories(home / folder);
+    ::chmod((home / "runtime").c_str(), 0700);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
@@ -53,12 +49,11 @@ class AppTestEnvironment : public ::testing::Environment {
     vf::concurrency::MainQueue::setShared(nullptr);
     mainQueue_.reset();
     application_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    home_.reset();
   }
 
  private:
-  std::filesystem::path home_;
+  std::unique_ptr<vf::testing::TempFolder> home_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<vf::QtMainQueue> mainQueue_;
 };

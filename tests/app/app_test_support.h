@@ -1,7 +1,8 @@
 #pragma once
 // What the application tests share: a private home for every test program (temporary config,
-// data and runtime folders), temporary folders with small model files, settings in a temporary
-// INI file, and fakes for the Open panels, the loaders, the scene view and the update UI.
+// data and runtime folders), settings in a temporary INI file, and fakes for the Open panels,
+// the loaders, the scene view and the update UI. Temporary folders and small model files come
+// from the shared test support.
 
 #include <QSettings>
 #include <QString>
@@ -23,29 +24,14 @@
 #include "app/vistaform_app.h"
 #include "core/viewer/model_file_loader.h"
 #include "platform/url/url.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/content_test_support.h"
 
 namespace vf::app::testing {
 
-// A folder removed with its contents.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path write(const std::string& name, std::string_view bytes) const;
-  Url url(const std::string& name) const { return Url::fromLocalPath(path_ / name); }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A binary STL of one tetrahedron, and one declaring no triangles at all.
-std::string tetrahedronSTL();
-std::string emptySTL();
+using vf::testing::emptySTL;
+using vf::testing::tetrahedronSTL;
+using vf::testing::TempFolder;
 
 // Settings in an INI file of their own.
 class TestSettings {

@@ -158,7 +158,7 @@ std::string markup(pugi::xml_node node) {
 
 TEST(RecentlyUsedXbelTest, NoteAddsOurBookmarkAndKeepsOtherEntries) {
   TempFolder folder;
-  const auto path = folder.write("recently-used.xbel", kForeignList);
+  const auto path = folder.writeFile("recently-used.xbel", kForeignList);
   pugi::xml_document before;
   before.load_string(kForeignList);
   const std::string foreign = markup(bookmarkOf(before, "file:///home/u/letter.odt"));
@@ -188,7 +188,7 @@ TEST(RecentlyUsedXbelTest, NoteAddsOurBookmarkAndKeepsOtherEntries) {
 
 TEST(RecentlyUsedXbelTest, AnotherApplicationsBookmarkOfTheSameFileGainsUs) {
   TempFolder folder;
-  const auto path = folder.write("recently-used.xbel", kForeignList);
+  const auto path = folder.writeFile("recently-used.xbel", kForeignList);
   RecentlyUsedXbel list(path);
   // The list spells the path one way, we another: still one file.
   ASSERT_TRUE(list.noteOpened(*Url::parse("file://localhost/home/u/./letter.odt"),
@@ -212,7 +212,7 @@ TEST(RecentlyUsedXbelTest, AnotherApplicationsBookmarkOfTheSameFileGainsUs) {
 
 TEST(RecentlyUsedXbelTest, ForgetDropsBookmarksThatWereOnlyOurs) {
   TempFolder folder;
-  const auto path = folder.write("recently-used.xbel", kForeignList);
+  const auto path = folder.writeFile("recently-used.xbel", kForeignList);
   RecentlyUsedXbel list(path);
   ASSERT_TRUE(list.noteOpened(file("/m/part.stl"), "model/stl", "2025-03-01T12:00:00.000Z"));
   ASSERT_TRUE(list.forgetApplication());
@@ -243,7 +243,7 @@ TEST(RecentlyUsedXbelTest, ANewListIsPrivateAndAnUnreadableOneIsLeftAlone) {
                  "<xbel version=\"1.0\"><bookmark href=\"&b;\"/></xbel>"},
                 {"duplicate.xbel", "<xbel version=\"1.0\" version=\"2\"/>"}};
   for (const auto& entry : broken) {
-    const auto path = folder.write(entry.name, entry.bytes);
+    const auto path = folder.writeFile(entry.name, entry.bytes);
     RecentlyUsedXbel list(path);
     EXPECT_FALSE(list.noteOpened(file("/m/a.stl"), "model/stl", "t")) << entry.name;
     EXPECT_FALSE(list.forgetApplication()) << entry.name;
@@ -257,7 +257,7 @@ TEST(RecentlyUsedXbelTest, ANewListIsPrivateAndAnUnreadableOneIsLeftAlone) {
 TEST(RecentlyUsedXbelTest, TheStoreMirrorsNotesAndClears) {
   TestSettings settings;
   TempFolder folder;
-  const auto path = folder.write("recently-used.xbel", kForeignList);
+  const auto path = folder.writeFile("recently-used.xbel", kForeignList);
   RecentlyUsedXbel list(path);
   SettingsRecentDocumentsStore store(settings.get(), &list);
   store.noteNewRecentDocumentURL(file("/m/part.stl"));

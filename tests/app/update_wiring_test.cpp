@@ -73,7 +73,7 @@ TEST(UpdateWiringTest, NewerReleaseFromALoopbackFeed) {
 
 TEST(UpdateWiringTest, FileFeedUpToDateAndMissingFeedFailure) {
   testing::TempFolder folder;
-  const auto feed = folder.write("appcast.xml", appcast(release("1.2", "34")));
+  const auto feed = folder.writeFile("appcast.xml", appcast(release("1.2", "34")));
   RecordingPresenter presenter;
   UpdateCommands updates({"1.2", "34"}, Url::fromLocalPath(feed).toString(), presenter);
   updates.checkForUpdates();

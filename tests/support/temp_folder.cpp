@@ -39,4 +39,8 @@ Url TempFolder::url(const std::string& name) const {
   return Url::fromLocalPath(path_ / name);
 }
 
+std::string fileURLText(const std::filesystem::path& path) {
+  return Url::fromLocalPath(path).toString();
+}
+
 }  // namespace vf::testing

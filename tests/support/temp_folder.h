@@ -31,4 +31,8 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The "file://" URL text of a path, reserved characters percent-encoded, for code that takes
+// URLs as text (feeds, command lines).
+std::string fileURLText(const std::filesystem::path& path);
+
 }  // namespace vf::testing

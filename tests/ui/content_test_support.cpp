@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 
@@ -15,7 +17,45 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(20);  // a bound for a stuck test only
 
+void appendFloat(std::string& out, float value) {
+  char bytes[4];
+  std::memcpy(bytes, &value, 4);
+  out.append(bytes, 4);
+}
+
+void appendUint32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string binarySTL(const std::vector<std::array<float, 9>>& triangles) {
+  std::string out(80, ' ');
+  out.replace(0, 6, "binary");
+  appendUint32(out, std::uint32_t(triangles.size()));
+  for (const auto& triangle : triangles) {
+    for (int i = 0; i < 3; ++i)
+      appendFloat(out, 0);  // normal: left to the reader
+    for (float coordinate : triangle)
+      appendFloat(out, coordinate);
+    out.append(2, '\0');
+  }
+  return out;
+}
+
 }  // namespace
+
+// --- STL files
+
+std::string tetrahedronSTL() {
+  return binarySTL({{0, 0, 0, 1, 0, 0, 0, 1, 0},
+                    {0, 0, 0, 0, 0, 1, 1, 0, 0},
+                    {0, 0, 0, 0, 1, 0, 0, 0, 1},
+                    {1, 0, 0, 0, 0, 1, 0, 1, 0}});
+}
+
+std::string emptySTL() {
+  return binarySTL({});
+}
 
 // --- GatedLoader
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of content models and their views share: a loader the test finishes by hand,
-// results with a scene of their own, file types that load through a given loader, a scene
+// small STL files, results with a scene of their own, file types that load through a given loader, a scene
 // view stand-in, and turns of the Qt event loop.
 
 #include <QWidget>
@@ -51,6 +51,10 @@ class GatedLoader final : public ModelFileLoader {
   mutable std::vector<ColorMode> modes_;
   mutable bool released_ = false;
 };
+
+// A binary STL of one tetrahedron, and one declaring no triangles at all.
+std::string tetrahedronSTL();
+std::string emptySTL();
 
 // A result with a scene of its own, an empty colour controller and an STL record.
 SceneLoadResult sceneResult(std::uint64_t triangles = 4,

@@ -19,21 +19,24 @@ void clearGlErrors() {
   }
 }
 
-bool uploadBuffer(GLenum target, std::uint64_t size, const std::byte* bytes,
-                  const ChunkFill& fill) {
+bool allocateBuffer(GLenum target, std::uint64_t size) {
   if (size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return false;
   clearGlErrors();
   glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STATIC_DRAW);
-  if (glGetError() != GL_NO_ERROR) return false;
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool writeBuffer(GLenum target, std::uint64_t offset, std::uint64_t length, const std::byte* bytes,
+                 const ChunkFill& fill) {
+  clearGlErrors();
   try {
     std::vector<std::byte> staging;
-    if (!bytes) staging.resize(static_cast<std::size_t>(std::min(size, kChunkBytes)));
-    for (std::uint64_t offset = 0; offset < size; offset += kChunkBytes) {
-      const std::uint64_t length = std::min(kChunkBytes, size - offset);
-      const std::byte* source = bytes ? bytes + offset : staging.data();
-      if (!bytes) fill(staging.data(), offset, length);
-      glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length),
-                      source);
+    if (!bytes) staging.resize(static_cast<std::size_t>(std::min(length, kChunkBytes)));
+    for (std::uint64_t at = offset, end = offset + length; at < end; at += kChunkBytes) {
+      const std::uint64_t chunk = std::min(kChunkBytes, end - at);
+      const std::byte* source = bytes ? bytes + at : staging.data();
+      if (!bytes) fill(staging.data(), at, chunk);
+      glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(chunk), source);
       if (glGetError() != GL_NO_ERROR) {
         glBufferData(target, 0, nullptr, GL_STATIC_DRAW);
         return false;
@@ -44,6 +47,11 @@ bool uploadBuffer(GLenum target, std::uint64_t size, const std::byte* bytes,
     return false;
   }
   return true;
+}
+
+bool uploadBuffer(GLenum target, std::uint64_t size, const std::byte* bytes,
+                  const ChunkFill& fill) {
+  return allocateBuffer(target, size) && writeBuffer(target, 0, size, bytes, fill);
 }
 
 std::string byteCountText(std::uint64_t bytes) {

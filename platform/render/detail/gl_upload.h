@@ -23,6 +23,14 @@ using ChunkFill =
 bool uploadBuffer(GLenum target, std::uint64_t size, const std::byte* bytes,
                   const ChunkFill& fill = {});
 
+// The two halves of uploadBuffer, for uploads spread over several frames: room for `size`
+// bytes, left undefined, then bytes [offset, offset + length) of the upload written into it
+// (from `bytes`, which points at the upload's first byte, or from `fill`). Both answer false,
+// with the buffer left empty, when GL or the heap runs out.
+bool allocateBuffer(GLenum target, std::uint64_t size);
+bool writeBuffer(GLenum target, std::uint64_t offset, std::uint64_t length, const std::byte* bytes,
+                 const ChunkFill& fill = {});
+
 // "1.2 GB"-style text for log lines.
 std::string byteCountText(std::uint64_t bytes);
 

@@ -190,11 +190,13 @@ std::vector<std::uint32_t> fanTriangulate(const GeometryElement& element) {
   return triangles;
 }
 
+// The element's draw mode and index layout, and its buffer allocated; the indices are
+// uploaded by GpuCache::continueIndices.
 IndexEntry makeIndexEntry(const GeometryElement& element) {
   IndexEntry entry;
   entry.mode = drawMode(element.primitiveType());
   if (element.isSequential()) {
-    entry.usable = true;
+    entry.usable = entry.complete = true;
     entry.count = element.indexCount();
     entry.maxIndex = entry.count - 1;
     return entry;
@@ -212,42 +214,42 @@ IndexEntry makeIndexEntry(const GeometryElement& element) {
     return entry;
   }
   try {
-    std::vector<std::uint32_t> triangulated;
-    const std::byte* bytes = data->data() + prefix;
-    std::uint64_t byteCount = static_cast<std::uint64_t>(count) * width;
     if (element.primitiveType() == PrimitiveType::polygon) {
-      triangulated = fanTriangulate(element);
-      bytes = reinterpret_cast<const std::byte*>(triangulated.data());
-      byteCount = triangulated.size() * sizeof(std::uint32_t);
+      entry.triangles = fanTriangulate(element);
+      entry.fanned = true;
       entry.bytesPerIndex = 4;
-      entry.count = static_cast<std::int64_t>(triangulated.size());
+      entry.count = static_cast<std::int64_t>(entry.triangles.size());
     } else {
+      entry.dataOffset = static_cast<std::uint64_t>(prefix);
       entry.bytesPerIndex = width;
       entry.count = count;
     }
-    entry.type = entry.bytesPerIndex == 1   ? GL_UNSIGNED_BYTE
-                 : entry.bytesPerIndex == 2 ? GL_UNSIGNED_SHORT
-                                            : GL_UNSIGNED_INT;
-    for (std::int64_t i = 0; i < entry.count; ++i) {
-      entry.maxIndex =
-          std::max(entry.maxIndex, readIndex(bytes + i * entry.bytesPerIndex, entry.bytesPerIndex));
-    }
-    glGenBuffers(1, &entry.buffer);
-    // An element buffer binds to the current vertex array; bind none so no geometry's changes.
-    glBindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.buffer);
-    if (!uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, byteCount, bytes)) {
-      logRenderProblem("out of memory uploading " + byteCountText(byteCount) +
-                       " of indices; the element is not drawn");
-      freeIndices(entry);
-      return entry;
-    }
-    entry.usable = true;
   } catch (const std::bad_alloc&) {
     logRenderProblem("out of memory triangulating polygons; the element is not drawn");
-    freeIndices(entry);
+    return entry;
   }
+  entry.type = entry.bytesPerIndex == 1   ? GL_UNSIGNED_BYTE
+               : entry.bytesPerIndex == 2 ? GL_UNSIGNED_SHORT
+                                          : GL_UNSIGNED_INT;
+  entry.byteCount = static_cast<std::uint64_t>(entry.count) * entry.bytesPerIndex;
+  glGenBuffers(1, &entry.buffer);
+  entry.usable = true;
   return entry;
+}
+
+// A buffer object for `size` bytes; its storage is allocated when its upload starts (drivers
+// without dedicated memory zero it, which for a big mesh costs as much as a copy), so the
+// buffers of one mesh are allocated in the frames that fill them, not all in the first.
+BufferEntry makeBufferEntry(std::uint64_t size) {
+  BufferEntry entry;
+  entry.size = size;
+  glGenBuffers(1, &entry.buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, entry.buffer);  // makes the object a vertex array can refer to
+  return entry;
+}
+
+void freeBufferEntry(BufferEntry& entry) {
+  freeBuffer(entry.buffer);
 }
 
 }  // namespace
@@ -273,45 +275,67 @@ GpuCache::GpuCache() {
 
 GpuCache::~GpuCache() = default;
 
-GLuint GpuCache::dataBuffer(const std::shared_ptr<const GeometrySource>& source) {
-  const auto& data = source->data();
-  return lookup(
-      dataBuffers_, static_cast<const void*>(data.get()), data,
-      [&] {
-        GLuint buffer = 0;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        if (!uploadBuffer(GL_ARRAY_BUFFER, data->size(), data->data())) {
-          logRenderProblem("out of memory uploading " + byteCountText(data->size()) +
-                           " of vertex data; the geometry is not drawn");
-          freeBuffer(buffer);
-        }
-        return buffer;
-      },
-      freeBuffer);
+std::uint64_t GpuCache::grant(std::uint64_t wanted, std::uint64_t granularity) {
+  if (unlimited_) return wanted;
+  std::uint64_t granted = std::min(wanted, budgetLeft_);
+  if (granted < wanted) {
+    granted -= granted % granularity;
+    uploadsPending_ = true;
+  }
+  budgetLeft_ -= granted;
+  return granted;
 }
 
-GLuint GpuCache::convertedBuffer(const std::shared_ptr<const GeometrySource>& source) {
-  return lookup(
+void GpuCache::continueUpload(BufferEntry& entry, const std::byte* bytes, const ChunkFill& fill) {
+  if (!entry.buffer || entry.complete()) return;
+  const std::uint64_t length = grant(entry.size - entry.uploaded, 1);
+  if (length == 0 && entry.size > 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, entry.buffer);
+  if (!entry.allocated) {
+    if (!allocateBuffer(GL_ARRAY_BUFFER, entry.size)) {
+      logRenderProblem("out of memory uploading " + byteCountText(entry.size) +
+                       " of vertex data; the geometry is not drawn");
+      freeBuffer(entry.buffer);
+      return;
+    }
+    entry.allocated = true;
+  }
+  if (!writeBuffer(GL_ARRAY_BUFFER, entry.uploaded, length, bytes, fill)) {
+    logRenderProblem("out of memory uploading " + byteCountText(entry.size) +
+                     " of vertex data; the geometry is not drawn");
+    freeBuffer(entry.buffer);
+    return;
+  }
+  entry.uploaded += length;
+}
+
+const BufferEntry& GpuCache::dataBuffer(const std::shared_ptr<const GeometrySource>& source) {
+  const auto& data = source->data();
+  BufferEntry& entry = lookup(
+      dataBuffers_, static_cast<const void*>(data.get()), data,
+      [&] { return makeBufferEntry(data->size()); }, freeBufferEntry);
+  continueUpload(entry, data->data(), {});
+  return entry;
+}
+
+const BufferEntry& GpuCache::convertedBuffer(const std::shared_ptr<const GeometrySource>& source) {
+  BufferEntry& entry = lookup(
       convertedBuffers_, source->id(), source,
       [&] {
-        const int components = source->componentsPerVector();
-        const std::uint64_t vectorBytes = static_cast<std::uint64_t>(components) * sizeof(float);
-        const std::uint64_t size = static_cast<std::uint64_t>(source->vectorCount()) * vectorBytes;
-        GLuint buffer = 0;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        const auto fill = [&](std::byte* destination, std::uint64_t offset, std::uint64_t length) {
-          copyAsFloats(*source, destination, offset, length);
-        };
-        if (!uploadBuffer(GL_ARRAY_BUFFER, size, nullptr, fill)) {
-          logRenderProblem("out of memory uploading " + byteCountText(size) +
-                           " of vertex data; the geometry is not drawn");
-          freeBuffer(buffer);
-        }
-        return buffer;
+        const std::uint64_t vectorBytes =
+            static_cast<std::uint64_t>(source->componentsPerVector()) * sizeof(float);
+        return makeBufferEntry(static_cast<std::uint64_t>(source->vectorCount()) * vectorBytes);
       },
-      freeBuffer);
+      freeBufferEntry);
+  continueUpload(entry, nullptr,
+                 [&](std::byte* destination, std::uint64_t offset, std::uint64_t length) {
+                   copyAsFloats(*source, destination, offset, length);
+                 });
+  return entry;
+}
+
+const BufferEntry& GpuCache::sourceBuffer(const std::shared_ptr<const GeometrySource>& source) {
+  return directType(*source) != GL_NONE ? dataBuffer(source) : convertedBuffer(source);
 }
 
 bool GpuCache::bindAttribute(const std::shared_ptr<const GeometrySource>& source, GLuint location,
@@ -325,13 +349,13 @@ bool GpuCache::bindAttribute(const std::shared_ptr<const GeometrySource>& source
   GLboolean normalized = GL_FALSE;
   GLenum glType = GL_FLOAT;
   if (type != GL_NONE) {
-    buffer = dataBuffer(source);
+    buffer = dataBuffer(source).buffer;
     offset = static_cast<GLintptr>(source->dataOffset());
     stride = static_cast<GLsizei>(source->dataStride());
     glType = type;
     normalized = (!source->floatComponents() && normalizeIntegers) ? GL_TRUE : GL_FALSE;
   } else {
-    buffer = convertedBuffer(source);
+    buffer = convertedBuffer(source).buffer;
     stride = static_cast<GLsizei>(components * sizeof(float));
   }
   if (!buffer) return false;
@@ -343,36 +367,92 @@ bool GpuCache::bindAttribute(const std::shared_ptr<const GeometrySource>& source
   return true;
 }
 
+bool GpuCache::continueSources(const scene::Geometry& geometry, VertexArrayEntry& entry) {
+  bool complete = true;
+  const auto advance = [&](scene::Semantic semantic, bool bound) {
+    if (!bound) return;
+    const BufferEntry& buffer = sourceBuffer(geometry.source(semantic));
+    if (!buffer.buffer) entry.usable = false;
+    complete = complete && buffer.complete();
+  };
+  advance(scene::Semantic::vertex, true);
+  advance(scene::Semantic::normal, entry.hasNormals);
+  advance(scene::Semantic::color, entry.hasColors);
+  advance(scene::Semantic::texcoord, entry.hasTexcoords);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return complete && entry.usable;
+}
+
 const VertexArrayEntry& GpuCache::vertexArray(const std::shared_ptr<scene::Geometry>& geometry) {
-  return lookup(
+  VertexArrayEntry& entry = lookup(
       vertexArrays_, geometry->id(), geometry,
       [&] {
-        VertexArrayEntry entry;
-        glGenVertexArrays(1, &entry.vertexArray);
-        glBindVertexArray(entry.vertexArray);
+        VertexArrayEntry made;
+        glGenVertexArrays(1, &made.vertexArray);
+        glBindVertexArray(made.vertexArray);
         std::int64_t count = std::numeric_limits<std::int64_t>::max();
-        entry.usable =
+        made.usable =
             bindAttribute(geometry->source(scene::Semantic::vertex), kPosition, false, count);
-        if (entry.usable) {
-          entry.hasNormals =
+        if (made.usable) {
+          made.hasNormals =
               bindAttribute(geometry->source(scene::Semantic::normal), kNormal, false, count);
           const auto colors = geometry->source(scene::Semantic::color);
-          entry.hasColors = bindAttribute(colors, kColor, true, count);
-          entry.colorsTranslucent = entry.hasColors && anyTranslucentColor(*colors);
-          entry.hasTexcoords =
+          made.hasColors = bindAttribute(colors, kColor, true, count);
+          made.colorsTranslucent = made.hasColors && anyTranslucentColor(*colors);
+          made.hasTexcoords =
               bindAttribute(geometry->source(scene::Semantic::texcoord), kTexcoord, false, count);
-          entry.vertexCount = count;
+          made.vertexCount = count;
         }
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return entry;
+        return made;
       },
       freeVertexArray);
+  if (entry.usable && !entry.complete) entry.complete = continueSources(*geometry, entry);
+  return entry;
+}
+
+void GpuCache::continueIndices(IndexEntry& entry, const GeometryElement& element) {
+  if (!entry.usable || entry.complete) return;
+  const std::byte* bytes = entry.fanned ? reinterpret_cast<const std::byte*>(entry.triangles.data())
+                                        : element.data()->data() + entry.dataOffset;
+  const std::uint64_t width = static_cast<std::uint64_t>(entry.bytesPerIndex);
+  const std::uint64_t length = grant(entry.byteCount - entry.uploaded, width);
+  if (length > 0 || entry.byteCount == 0) {
+    const std::byte* chunk = bytes + entry.uploaded;
+    for (std::uint64_t at = 0; at < length; at += width) {
+      entry.maxIndex = std::max(entry.maxIndex, readIndex(chunk + at, entry.bytesPerIndex));
+    }
+    // An element buffer binds to the current vertex array; bind none so no geometry's changes.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.buffer);
+    if (entry.uploaded == 0 && !allocateBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.byteCount)) {
+      logRenderProblem("out of memory uploading " + byteCountText(entry.byteCount) +
+                       " of indices; the element is not drawn");
+      freeIndices(entry);
+      entry.usable = false;
+      entry.triangles = {};
+      return;
+    }
+    if (length > 0 && !writeBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.uploaded, length, bytes)) {
+      logRenderProblem("out of memory uploading " + byteCountText(entry.byteCount) +
+                       " of indices; the element is not drawn");
+      freeIndices(entry);
+      entry.usable = false;
+      entry.triangles = {};
+      return;
+    }
+    entry.uploaded += length;
+  }
+  entry.complete = entry.uploaded >= entry.byteCount;
+  if (entry.complete) entry.triangles = {};
 }
 
 const IndexEntry& GpuCache::indices(const std::shared_ptr<scene::GeometryElement>& element) {
-  return lookup(
+  IndexEntry& entry = lookup(
       indices_, element->id(), element, [&] { return makeIndexEntry(*element); }, freeIndices);
+  continueIndices(entry, *element);
+  return entry;
 }
 
 const TextureEntry& GpuCache::texture(const std::shared_ptr<const image::Image>& image) {
@@ -381,18 +461,25 @@ const TextureEntry& GpuCache::texture(const std::shared_ptr<const image::Image>&
       [&] { return uploadTexture(*image, maxTextureSize_); }, freeTexture);
 }
 
+void GpuCache::beginFrame(std::uint64_t uploadBudget) {
+  sweep();
+  unlimited_ = uploadBudget == 0;
+  budgetLeft_ = std::max<std::uint64_t>(uploadBudget, 4096);
+  uploadsPending_ = false;
+}
+
 void GpuCache::sweep() {
   sweepMap(vertexArrays_, freeVertexArray);
-  sweepMap(dataBuffers_, freeBuffer);
-  sweepMap(convertedBuffers_, freeBuffer);
+  sweepMap(dataBuffers_, freeBufferEntry);
+  sweepMap(convertedBuffers_, freeBufferEntry);
   sweepMap(indices_, freeIndices);
   sweepMap(textures_, freeTexture);
 }
 
 void GpuCache::releaseAll() {
   clearMap(vertexArrays_, freeVertexArray);
-  clearMap(dataBuffers_, freeBuffer);
-  clearMap(convertedBuffers_, freeBuffer);
+  clearMap(dataBuffers_, freeBufferEntry);
+  clearMap(convertedBuffers_, freeBufferEntry);
   clearMap(indices_, freeIndices);
   clearMap(textures_, freeTexture);
 }

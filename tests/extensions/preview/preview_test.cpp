@@ -87,8 +87,11 @@ TEST_F(PreviewTest, ALoadShowsLoadingThenTheSceneAndCompletesOnce) {
   EXPECT_EQ(completions_, std::vector<int>{1});
   EXPECT_EQ(view().state(), PreviewContentView::State::scene);
   EXPECT_EQ(controller_->model().scene(), scene);
+  // The one view was made with the page, before any scene; the scene reached it as an update.
   ASSERT_EQ(views_.made.size(), 1u);
-  EXPECT_EQ(views_.made[0].scene, scene);
+  EXPECT_EQ(views_.made[0].scene, nullptr);
+  ASSERT_FALSE(views_.sceneChanges().empty());
+  EXPECT_EQ(views_.sceneChanges().back().scene, scene);
   EXPECT_TRUE(view().isInfoPanelShown());  // the width counts as infinite before a layout
   EXPECT_TRUE(view().mouseHelpLabel()->text().contains("<b>Left Mouse</b>"));
 }
@@ -177,6 +180,33 @@ TEST_F(PreviewTest, TheNewestLoadWinsInBothOrders) {
     EXPECT_EQ(view().state(), PreviewContentView::State::scene);
     EXPECT_EQ(controller_->fileURL(), Url::fromLocalPath("/models/newer.3mf"));
   }
+}
+
+TEST_F(PreviewTest, OneSceneViewServesEveryLoadFromLoadingToScene) {
+  controller_->loadView();
+  prepare(Url::fromLocalPath("/models/first.stl"));
+  ASSERT_TRUE(loader_->waitForLoads(1));
+  auto first = sceneResult(1);
+  const auto firstScene = first.scene;
+  loader_->finish(0, std::move(first));
+  ASSERT_TRUE(spinUntil([&] { return view().state() == PreviewContentView::State::scene; }));
+  QWidget* const sceneView = view().sceneView();
+
+  prepare(Url::fromLocalPath("/models/second.stl"));
+  EXPECT_EQ(view().state(), PreviewContentView::State::loading);
+  ASSERT_TRUE(loader_->waitForLoads(2));
+  auto second = sceneResult(2);
+  const auto secondScene = second.scene;
+  loader_->finish(1, std::move(second));
+  ASSERT_TRUE(spinUntil([&] { return allCompleted(); }));
+  testing::spinEvents();
+  EXPECT_EQ(view().state(), PreviewContentView::State::scene);
+  EXPECT_EQ(view().sceneView(), sceneView);
+  ASSERT_EQ(views_.made.size(), 1u);
+  std::vector<std::shared_ptr<scene::Scene>> scenes;
+  for (const SceneViewInputs& inputs : views_.sceneChanges())
+    scenes.push_back(inputs.scene);
+  EXPECT_EQ(scenes, (std::vector<std::shared_ptr<scene::Scene>>{firstScene, nullptr, secondScene}));
 }
 
 TEST_F(PreviewTest, ColourSwitchWithoutASceneReloadsAndWithOneRecolours) {

@@ -8,15 +8,15 @@
 #include "platform/update/update_error.h"
 #include "tests/platform/update/feed_samples.h"
 #include "tests/platform/update/loopback_http_server.h"
-#include "tests/platform/update/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace vf::update;
+using vf::testing::fileURLText;
 using vf::update::testing::CannedResponse;
-using vf::update::testing::fileURL;
 using vf::update::testing::LoopbackHttpServer;
-using vf::update::testing::TempDir;
+using TempDir = vf::testing::TempFolder;
 
 FetchOptions testOptions() {
   FetchOptions options;
@@ -152,29 +152,29 @@ TEST(FeedFetcherTest, CancellingEndsTheTransfer) {
 TEST(FeedFetcherTest, ReadsFileFeeds) {
   TempDir dir;
   std::string feed = vf::update::testing::appcast(vf::update::testing::release("1.3", "13"));
-  auto path = dir.write("my feed.xml", feed);
-  EXPECT_EQ(FeedFetcher(testOptions()).fetch(fileURL(path)), feed);
+  auto path = dir.writeFile("my feed.xml", feed);
+  EXPECT_EQ(FeedFetcher(testOptions()).fetch(fileURLText(path)), feed);
 
-  auto exact = dir.write("exact.xml", std::string(maximumFeedBytes, 'x'));
-  EXPECT_EQ(FeedFetcher(testOptions()).fetch(fileURL(exact)).size(), maximumFeedBytes);
+  auto exact = dir.writeFile("exact.xml", std::string(maximumFeedBytes, 'x'));
+  EXPECT_EQ(FeedFetcher(testOptions()).fetch(fileURLText(exact)).size(), maximumFeedBytes);
 }
 
 TEST(FeedFetcherTest, RefusesUnsuitableFiles) {
   TempDir dir;
   auto fifo = dir.path() / "feed.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading would wait for a writer
-  auto big = dir.write("big.xml", std::string(maximumFeedBytes + 1, 'x'));
+  auto big = dir.writeFile("big.xml", std::string(maximumFeedBytes + 1, 'x'));
 
   struct Case {
     std::string url;
     UpdateError::Kind kind;
   };
   const Case cases[] = {
-      {fileURL(fifo), UpdateError::Kind::notRegularFile},
+      {fileURLText(fifo), UpdateError::Kind::notRegularFile},
       {"file:///dev/zero", UpdateError::Kind::notRegularFile},
-      {fileURL(dir.path()), UpdateError::Kind::notRegularFile},
-      {fileURL(dir.path() / "absent.xml"), UpdateError::Kind::fileUnreadable},
-      {fileURL(big), UpdateError::Kind::feedTooLarge},
+      {fileURLText(dir.path()), UpdateError::Kind::notRegularFile},
+      {fileURLText(dir.path() / "absent.xml"), UpdateError::Kind::fileUnreadable},
+      {fileURLText(big), UpdateError::Kind::feedTooLarge},
       {"ftp://127.0.0.1/feed", UpdateError::Kind::feedURLNotAllowed},
       {"http://127.0.0.2:9/feed", UpdateError::Kind::feedURLNotAllowed},
   };

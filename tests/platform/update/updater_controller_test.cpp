@@ -9,17 +9,17 @@
 
 #include "tests/platform/update/feed_samples.h"
 #include "tests/platform/update/loopback_http_server.h"
-#include "tests/platform/update/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace vf::update;
+using vf::testing::fileURLText;
 using vf::update::testing::appcast;
 using vf::update::testing::CannedResponse;
-using vf::update::testing::fileURL;
 using vf::update::testing::LoopbackHttpServer;
 using vf::update::testing::release;
-using vf::update::testing::TempDir;
+using TempDir = vf::testing::TempFolder;
 
 constexpr auto patience = std::chrono::seconds(30);  // a bound for a stuck test only
 
@@ -146,8 +146,8 @@ TEST(UpdaterControllerTest, ChecksFileFeeds) {
                    "found (line 1, column 14)."}},
   };
   for (const Case& c : cases) {
-    auto path = dir.write(std::string(c.name) + ".xml", c.feed);
-    UpdaterController controller(running, fileURL(path));
+    auto path = dir.writeFile(std::string(c.name) + ".xml", c.feed);
+    UpdaterController controller(running, fileURLText(path));
     EXPECT_EQ(checkOnce(controller), c.expected) << c.name;
   }
 }
@@ -208,8 +208,8 @@ TEST(UpdaterControllerTest, CannotCheckWhileACheckIsInFlight) {
 
 TEST(UpdaterControllerTest, HandlerMayStartTheNextCheck) {
   TempDir dir;
-  UpdaterController controller(running,
-                               fileURL(dir.write("feed.xml", appcast(release("1.2", "12")))));
+  UpdaterController controller(
+      running, fileURLText(dir.writeFile("feed.xml", appcast(release("1.2", "12")))));
   Recorder second;
   bool restarted = false;
   controller.start();

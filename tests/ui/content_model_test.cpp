@@ -7,9 +7,10 @@
 #include "core/viewer/stl_file_loader.h"
 #include "platform/concurrency/main_queue.h"
 #include "platform/scene/scene.h"
-#include "tests/app/app_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/content_test_support.h"
 
-namespace vf::app {
+namespace vf {
 namespace {
 
 using testing::GatedLoader;
@@ -271,9 +272,9 @@ TEST(ContentModelRealLoaderTest, LoadsAnSTLFileFromDisk) {
 }
 
 }  // namespace
-}  // namespace vf::app
+}  // namespace vf
 
-namespace vf::app {
+namespace vf {
 namespace {
 
 // The application closes the queue loads post to before its main queue goes: a load that
@@ -310,4 +311,4 @@ TEST(ClosableMainQueueTest, PostsAfterCloseAreDropped) {
 }
 
 }  // namespace
-}  // namespace vf::app
+}  // namespace vf
