@@ -31,6 +31,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include "bench/bench_support.h"
 #include "core/meshes/dxf/dxf_file_loader.h"
 #include "core/meshes/dxf/dxf_parser.h"
 #include "core/meshes/dxf/dxf_scene_builder.h"
@@ -148,8 +149,7 @@ const fs::path& drawing() {
     fs::create_directories(folder);
     auto file = folder / "plan.dxf";
     const std::string text = makeDrawing();
-    std::ofstream(file, std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    vf::bench::writeFile(file, text);
     return file;
   }();
   return path;
@@ -263,33 +263,11 @@ double secondsSince(Clock::time_point start) {
 }
 
 double medianSeconds(std::int64_t (*run)(const fs::path&), int runs) {
-  std::vector<double> seconds;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(run(drawing()));
-    seconds.push_back(secondsSince(start));
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
-}
-
-long residentHighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
+  return vf::bench::medianSeconds(runs, [&] { return run(drawing()); });
 }
 
 double peakMiB(const std::string& self, const char* side) {
-  const std::string command = "'" + self + "' --peak " + side + " '" + drawing().string() + "'";
-  FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  if (::pclose(child) != 0) return -1;
-  return static_cast<double>(kib) / 1024.0;
+  return vf::bench::childPeakMiB(self, side, drawing());
 }
 
 // The stages of one whole load, as the loader runs them.
@@ -344,8 +322,7 @@ int main(int argc, char** argv) {
   // --write FILE: only writes the generated drawing (for profiling and for looking at it).
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
     const std::string text = makeDrawing();
-    std::ofstream(argv[2], std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    vf::bench::writeFile(argv[2], text);
     return 0;
   }
   // --stages FILE: the stages of one load only.
@@ -359,7 +336,7 @@ int main(int argc, char** argv) {
     const auto count = side == "load"    ? loadOurs(path)
                        : side == "parse" ? parseOurs(path)
                                          : parseDxflib(path);
-    std::printf("%ld\n", residentHighWaterKiB());
+    std::printf("%ld\n", vf::bench::residentHighWaterKiB());
     return count > 0 ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);

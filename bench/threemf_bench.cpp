@@ -20,6 +20,7 @@
 #include <lib3mf/Model/COM/NMR_DLLInterfaces.h>
 
 #include "core/threemf/package/package_reader.h"
+#include "core/threemf/threemf_file_loader.h"
 #include "core/threemf/threemf_scene_builder.h"
 #include "core/viewer/model_colors.h"
 #include "tests/core/threemf/test_package_writer.h"
@@ -141,6 +142,25 @@ std::size_t readWithLib3MF(const Bytes& bytes) {
   return triangles;
 }
 
+// lib3mf from the file: what the viewer's whole load is compared with.
+std::size_t readFileWithLib3MF(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto bytes = std::make_shared<std::vector<std::byte>>(raw.size());
+  std::memcpy(bytes->data(), raw.data(), raw.size());
+  raw = {};
+  return readWithLib3MF(bytes);
+}
+
+// Our whole load, from the file to a ready SceneLoadResult, as the viewer runs it.
+std::size_t loadFileOurs(const std::filesystem::path& path) {
+  const auto loader = std::make_shared<vf::ThreeMFFileLoader>();
+  const auto result =
+      loader->loadScene(vf::Url::fromLocalPath(path), vf::ColorMode::fullColor, vf::ThreeMFColors())
+          .get();
+  return result.colorController->entries.size();
+}
+
 std::size_t readWithOurs(const Bytes& bytes) {
   const vf::threemf::Model model = vf::threemf::loadModel(bytes);
   return model.meshes.at(0).triangles.size();
@@ -227,8 +247,18 @@ Bytes readBytes(const std::filesystem::path& path) {
 }
 
 // In a fresh process (this program, run as "--peak READER FILE"): one read of the file, and its
-// peak resident memory above what the process held before it, in MiB.
+// peak resident memory above what the process held before it, in MiB. "file-ours" and
+// "file-lib3mf" start from the file and answer the whole process's peak.
 int measurePeak(const std::string& reader, const std::filesystem::path& path) {
+  if (reader == "file-ours" || reader == "file-lib3mf") {
+    {
+      const QuietStdout quiet;
+      benchmark::DoNotOptimize(reader == "file-ours" ? loadFileOurs(path)
+                                                     : readFileWithLib3MF(path));
+    }
+    std::printf("%.1f\n", statusMiB("VmHWM:"));
+    return 0;
+  }
   const Bytes bytes = readBytes(path);
   const double base = resetPeak();
   {
@@ -270,6 +300,34 @@ double medianSeconds(F&& run, int repetitions) {
   return times[times.size() / 2];
 }
 
+// The targets of the whole load of the 1 M-triangle file: time against lib3mf's and the
+// whole process's peak.
+constexpr double kTargetRatio = 0.25;
+constexpr double kTargetPeakMiB = 100;
+
+void printWholeLoads() {
+  std::printf("whole process, file to a ready SceneLoadResult (lib3mf: file to its meshes):\n");
+  std::printf("%-10s %12s %12s %8s %14s %14s\n", "file", "ours (ms)", "lib3mf (ms)", "ratio",
+              "ours peak MiB", "lib3mf peak MiB");
+  for (const BenchFile& file : files()) {
+    const double ours = medianSeconds(
+        [&] {
+          const QuietStdout quiet;
+          loadFileOurs(file.path);
+        },
+        7);
+    const double theirs = medianSeconds([&] { readFileWithLib3MF(file.path); }, 3);
+    const double oursPeak = peakInChild("file-ours", file.path);
+    const double theirsPeak = peakInChild("file-lib3mf", file.path);
+    std::printf("%-10s %12.1f %12.1f %7.3fx %14.1f %14.1f", file.name.c_str(), ours * 1e3,
+                theirs * 1e3, ours / theirs, oursPeak, theirsPeak);
+    if (file.name == "1M") std::printf("   (target %.2fx, %.0f MiB)", kTargetRatio, kTargetPeakMiB);
+    std::printf("\n");
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 void printComparison() {
   std::printf("reader stage (median), and peak memory above the resident memory before it:\n");
   std::printf("%-10s %12s %12s %14s %12s %12s %12s\n", "file", "ours (ms)", "lib3mf (ms)",
@@ -302,11 +360,25 @@ void printComparison() {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return measurePeak(argv[2], argv[3]);
+  // "--write FOLDER" copies the generated files there and stops (for profiling one read with
+  // "--peak READER FILE" under a profiler).
+  if (argc == 3 && std::string(argv[1]) == "--write") {
+    std::filesystem::create_directories(argv[2]);
+    for (const BenchFile& file : files()) {
+      std::filesystem::copy_file(file.path, std::filesystem::path(argv[2]) / file.path.filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::remove_all(benchFolder());
+    return 0;
+  }
   self = argv[0];
   benchmark::Initialize(&argc, argv);
   files();
   // "--skip-comparison" runs the registered benchmarks alone (for profiling one of them).
-  if (!(argc > 1 && std::string(argv[1]) == "--skip-comparison")) printComparison();
+  if (!(argc > 1 && std::string(argv[1]) == "--skip-comparison")) {
+    printWholeLoads();
+    printComparison();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(benchFolder());

@@ -3,8 +3,10 @@
 // 1000 × 500 quads, 1,000,000 triangles, written once as binary STL and once as OBJ.
 //
 // After the Google Benchmark table it prints, per format, the median time of each side and
-// their ratio, and the peak memory of each side measured in a fresh process (the program runs
-// itself with --peak so that neither side's memory counts for the other).
+// their ratio beside its target (STL at most 0.12x assimp, OBJ at most 0.3x), and the peak
+// memory of each side measured in a fresh process (the program runs itself with --peak so that
+// neither side's memory counts for the other). Ratios of our multi-threaded loads against
+// assimp's single thread are only meaningful on an otherwise idle machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/viewer/obj_file_loader.h"
 #include "core/viewer/stl_file_loader.h"
 #include "platform/text/number_formatting.h"
@@ -144,45 +147,19 @@ BENCHMARK(objOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(objAssimp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double medianSeconds(std::int64_t (*load)(const fs::path&), const fs::path& path, int runs) {
-  std::vector<double> seconds;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(load(path));
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
+  return vf::bench::medianSeconds(runs, [&] { return load(path); });
 }
 
-// The high-water mark of this process's resident memory, in KiB (the kernel's VmHWM).
-long residentHighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
-
-// Peak resident memory, in MiB, of a fresh run of this program loading one file one way. The
-// child reports its own high-water mark: a parent's view of a child's maximum would include
-// the memory it inherited at the fork.
+// Peak resident memory, in MiB, of a fresh run of this program loading one file one way.
 double peakMiB(const std::string& self, const char* side, const fs::path& path) {
-  const std::string command = "'" + self + "' --peak " + side + " '" + path.string() + "'";
-  FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  if (::pclose(child) != 0) return -1;
-  return static_cast<double>(kib) / 1024.0;
+  return vf::bench::childPeakMiB(self, side, path);
 }
 
 void printSummary(const std::string& self) {
   std::printf("\n%-5s %12s %12s %8s %14s %14s\n", "", "ours (ms)", "assimp (ms)", "ratio",
               "ours peak MiB", "assimp peak MiB");
   for (const auto& [name, path, target] :
-       {std::tuple{"STL", files().stl, 0.25}, std::tuple{"OBJ", files().obj, 0.6}}) {
+       {std::tuple{"STL", files().stl, 0.12}, std::tuple{"OBJ", files().obj, 0.3}}) {
     const double ours = medianSeconds(loadOurs, path, 7);
     const double peer = medianSeconds(loadAssimp, path, 7);
     std::printf("%-5s %12.1f %12.1f %7.3fx %14.1f %14.1f   (target %.2fx)\n", name, ours * 1e3,
@@ -194,10 +171,18 @@ void printSummary(const std::string& self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--write FOLDER" writes the two files there and stops (for profiling one load with
+  // "--peak ours FILE" under a profiler).
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    Files written{argv[2], fs::path(argv[2]) / "sheet.stl", fs::path(argv[2]) / "sheet.obj"};
+    fs::create_directories(written.folder);
+    writeFiles(written);
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
     const fs::path path(argv[3]);
     const auto count = std::strcmp(argv[2], "ours") == 0 ? loadOurs(path) : loadAssimp(path);
-    std::printf("%ld\n", residentHighWaterKiB());
+    std::printf("%ld\n", vf::bench::residentHighWaterKiB());
     return count > 0 ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);

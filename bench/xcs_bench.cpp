@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/xcs/document_record.h"
 #include "platform/io/read_file.h"
 
@@ -98,8 +99,7 @@ const fs::path& documentPath() {
     fs::create_directories(folder);
     const fs::path file = folder / "bench.xcs";
     const std::string text = makeDocument();
-    std::ofstream(file, std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    vf::bench::writeFile(file, text);
     return file;
   }();
   return path;
@@ -160,34 +160,11 @@ BENCHMARK(BM_DecodeXCSDocument)->Unit(benchmark::kMillisecond);
 template <class F>
 double medianSeconds(F&& run, int rounds) {
   const auto bytes = view(documentBytes());
-  std::vector<double> seconds;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(run(bytes));
-    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
-}
-
-long residentHighWaterKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
+  return vf::bench::medianSeconds(rounds, [&] { return run(bytes); });
 }
 
 double peakMiB(const std::string& self, const char* side) {
-  const std::string command =
-      "'" + self + "' --peak " + side + " '" + documentPath().string() + "'";
-  FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  if (::pclose(child) != 0) return -1;
-  return static_cast<double>(kib) / 1024.0;
+  return vf::bench::childPeakMiB(self, side, documentPath());
 }
 
 void printSummary(const std::string& self) {
@@ -209,15 +186,14 @@ void printSummary(const std::string& self) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
     const std::string text = makeDocument();
-    std::ofstream(argv[2], std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    vf::bench::writeFile(argv[2], text);
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) {
     const auto bytes = vf::io::readRegularFile(argv[3], vf::kMaxXCSFileBytes);
     const bool ours = std::strcmp(argv[2], "ours") == 0;
     const std::size_t count = ours ? decodeOurs(view(bytes)) : parseSimdjson(view(bytes));
-    std::printf("%ld\n", residentHighWaterKiB());
+    std::printf("%ld\n", vf::bench::residentHighWaterKiB());
     return count > 0 ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);

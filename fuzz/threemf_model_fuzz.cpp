@@ -1,12 +1,16 @@
 // The 3MF model reader. Input that starts like a ZIP archive is read as a whole package;
-// anything else as the text of a root model part, read twice, whole and with its mesh lists
-// lifted out in tiny runs: both reads must fail, or both succeed with the same meshes.
+// anything else as the text of a root model part, read three ways: whole, with its mesh lists
+// lifted out in tiny runs, and as it streams in: all reads must fail, or all succeed with the
+// same meshes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,27 @@ std::optional<detail::PartContent> readPart(const std::vector<std::byte>& input,
   } catch (const ModelError&) {
     return std::nullopt;
   }
+}
+
+// The same text read as it streams in, 64 bytes at a time, and whole when the streamed read
+// hands it back.
+std::optional<detail::PartContent> readStreamed(const std::vector<std::byte>& input,
+                                                const detail::SplitOptions& split) {
+  std::size_t at = 0;
+  const detail::PartSource source = [&](std::span<char> into) {
+    const std::size_t n = std::min({std::size_t{64}, into.size(), input.size() - at});
+    std::memcpy(into.data(), input.data() + at, n);
+    at += n;
+    return n;
+  };
+  try {
+    auto content = detail::readStreamedModelPart(
+        source, [](std::uint64_t) {}, "/3D/3dmodel.model", 0, true, split);
+    if (content) return content;
+  } catch (const ModelError&) {
+    return std::nullopt;
+  }
+  return readPart(input, split);
 }
 
 bool sameMeshes(const detail::PartContent& a, const detail::PartContent& b) {
@@ -70,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<detail::PartContent> split = readPart(bytes, {0, 64});
   if (whole.has_value() != split.has_value()) std::abort();
   if (whole && !sameMeshes(*whole, *split)) std::abort();
+  const std::optional<detail::PartContent> streamed = readStreamed(bytes, {0, 64});
+  if (whole.has_value() != streamed.has_value()) std::abort();
+  if (whole && !sameMeshes(*whole, *streamed)) std::abort();
   if (!whole) return 0;
   // The part flattened on its own: references to other parts name nothing.
   detail::LoadedParts loaded;

@@ -113,14 +113,21 @@ std::shared_ptr<scene::Node> makeEmbeddedModelNode(std::span<const std::byte> by
   return node;
 }
 
+scene::Vec3 canvasBlockPosition(double x, double y, double z, const MaterialBlock& block) {
+  const float a = block.sizeX / 2 + block.originX;
+  const float b = block.sizeY / 2 + block.originY;
+  return {static_cast<float>(x) - a, b - static_cast<float>(y),
+          static_cast<float>(z) - block.originZ};
+}
+
 std::shared_ptr<scene::Node> makeModelContainerNode(std::span<const double> matrix, double x,
                                                     double y, double z,
                                                     const MaterialBlock& block) {
-  // The scene origin is the centre of the block's base, at (a, b) from the canvas origin.
-  const float a = block.sizeX / 2 + block.originX;
-  const float b = block.sizeY / 2 + block.originY;
   auto container = scene::Node::make();
   if (matrix.size() == 16) {
+    // The scene origin is the centre of the block's base, at (a, b) from the canvas origin.
+    const float a = block.sizeX / 2 + block.originX;
+    const float b = block.sizeY / 2 + block.originY;
     // Column-major with Y as height: height becomes scene Z and the canvas's y scene -Y.
     const auto m = [&](std::size_t i) { return static_cast<float>(matrix[i]); };
     scene::Mat4 transform(1.0f);
@@ -131,8 +138,7 @@ std::shared_ptr<scene::Node> makeModelContainerNode(std::span<const double> matr
     transform[3] = scene::Vec4(m(12) - a, b - m(14), m(13) - block.originZ, m(15));
     container->setTransform(transform);
   } else {
-    container->setPosition(scene::Vec3(static_cast<float>(x) - a, b - static_cast<float>(y),
-                                       static_cast<float>(z) - block.originZ));
+    container->setPosition(canvasBlockPosition(x, y, z, block));
   }
   return container;
 }

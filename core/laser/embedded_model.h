@@ -47,10 +47,15 @@ struct MaterialBlock {
   float originZ = 0;
 };
 
+// (x - A, B - y, z - originZ) with A = sizeX / 2 + originX, B = sizeY / 2 + originY: where a
+// 3D element at (x, y, z) on the canvas sits in a scene whose origin is the centre of the
+// block's base.
+scene::Vec3 canvasBlockPosition(double x, double y, double z, const MaterialBlock& block);
+
 // The empty container that places a model on the canvas whose scene origin is the centre of
 // the block's base. A matrix of exactly 16 numbers (column-major, Y up, Z along the canvas's
 // y) becomes the transform with its axes swapped into scene Z up; otherwise the container
-// sits at (x - A, B - y, z - originZ) with A = sizeX / 2 + originX, B = sizeY / 2 + originY.
+// sits at canvasBlockPosition(x, y, z, block).
 std::shared_ptr<scene::Node> makeModelContainerNode(std::span<const double> matrix, double x,
                                                     double y, double z, const MaterialBlock& block);
 

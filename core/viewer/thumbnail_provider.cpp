@@ -4,9 +4,15 @@
 #include <memory>
 
 #include "platform/log/logger.h"
+#include "platform/render/level_of_detail.h"
 #include "platform/render/offscreen_renderer.h"
 
 namespace vf {
+namespace {
+
+constexpr int kSnapshotSamples = 4;
+
+}  // namespace
 
 std::optional<quicklook::ThumbnailReply> ThumbnailProvider::thumbnailReply(
     const quicklook::ThumbnailRequest& request) const {
@@ -44,10 +50,26 @@ void ThumbnailProvider::prepareSnapshot() {
   render::OffscreenRenderer::prepareShared();
 }
 
-std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(const scene::Scene& scene,
+const scene::Node* ThumbnailProvider::firstCameraChild(const scene::Scene& scene) {
+  for (const auto& child : scene.rootNode()->childNodes()) {
+    if (child->camera()) return child.get();
+  }
+  return nullptr;
+}
+
+std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(scene::Scene& scene,
                                                                  const scene::Node* pointOfView,
                                                                  Size canvasSize, double scale,
                                                                  std::string_view logCategory) {
+  // While the renderer may still be starting: for the largest side it could draw, so the
+  // cells are, if anything, finer than the picture needs.
+  render::simplifyForSnapshot(
+      scene, pointOfView,
+      render::OffscreenRenderer::clampedPixelSize(std::max(1.0, canvasSize.width * scale),
+                                                  render::kSnapshotSideLimit),
+      render::OffscreenRenderer::clampedPixelSize(std::max(1.0, canvasSize.height * scale),
+                                                  render::kSnapshotSideLimit),
+      kSnapshotSamples);
   try {
     auto& renderer = render::OffscreenRenderer::shared();
     const int maximum = renderer.maximumPixelSize();
@@ -55,7 +77,7 @@ std::optional<image::Image> ThumbnailProvider::snapshotThumbnail(const scene::Sc
         std::max(1.0, canvasSize.width * scale), maximum);
     const int height = render::OffscreenRenderer::clampedPixelSize(
         std::max(1.0, canvasSize.height * scale), maximum);
-    auto picture = renderer.snapshot(scene, pointOfView, width, height, 4);
+    auto picture = renderer.snapshot(scene, pointOfView, width, height, kSnapshotSamples);
     if (picture.empty()) return std::nullopt;
     return picture;
   } catch (const render::RenderError& error) {

@@ -43,11 +43,18 @@ class ThumbnailProvider {
   // once it has read its file: the renderer's start-up then overlaps the read.
   static void prepareSnapshot();
 
+  // The point of view of a built scene: the first child of its root that holds a camera, or
+  // null.
+  static const scene::Node* firstCameraChild(const scene::Scene& scene);
+
   // The offscreen snapshot every rendered thumbnail takes: the scene from `pointOfView`,
   // max(1, canvas × scale) pixels a side clamped to what the renderer can allocate (a
   // non-finite side gives 1), 4× multisampled, transparent where nothing is drawn. None when
   // the renderer is unavailable or gives no picture; the failure is logged under `logCategory`.
-  static std::optional<image::Image> snapshotThumbnail(const scene::Scene& scene,
+  // Meshes with more triangles than the picture has samples are first replaced in `scene` by
+  // their clustered level of detail (render::simplifyForSnapshot): the scene is the
+  // thumbnail's own, and the full-resolution copy is let go before the draw.
+  static std::optional<image::Image> snapshotThumbnail(scene::Scene& scene,
                                                        const scene::Node* pointOfView,
                                                        Size canvasSize, double scale,
                                                        std::string_view logCategory = "thumbnail");

@@ -2,21 +2,15 @@
 
 #include <string>
 
+#include "core/laser/canvas_element_nodes.h"
 #include "core/laser/canvas_primitives.h"
+#include "core/laser/canvas_scenes.h"
 #include "core/laser/embedded_model.h"
 #include "core/xcs/detail/element_access.h"
-#include "platform/glyphs/text.h"
 #include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
-
-constexpr double kPointsToMillimetres = 25.4 / 72.0;
-constexpr std::size_t kIdPrefixCharacters = 8;
-
-std::string nodeName(std::string_view prefix, const std::string& id) {
-  return std::string(prefix) + std::string(text::prefixCodePoints(id, kIdPrefixCharacters));
-}
 
 // The extruded text centred on its container in X and Y, rising from z 0 by its depth.
 std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
@@ -28,17 +22,10 @@ std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
   if (granted == 0) return nullptr;
   if (granted < length) string = std::string(text::prefixCodePoints(string, granted));
 
-  const auto font = resolveFont(element.style.fontFamily, element.style.fontSubfamily,
-                                element.style.fontSize * kPointsToMillimetres);
-  if (!font) return nullptr;
-  glyphs::TextDescriptor descriptor;
-  descriptor.string = std::move(string);
-  descriptor.font = *font;
-  const bool usableDepth = std::isfinite(element.sizeZ) && element.sizeZ > 0;
-  descriptor.extrusionDepth = usableDepth ? element.sizeZ : 0.0;
-  descriptor.flatness = 0.05;
-  auto geometry = glyphs::makeText(descriptor);
-  geometry->materials = {makeDefaultModelMaterial()};
+  auto geometry =
+      makeExtrudedTextGeometry(std::move(string), element.style.fontFamily,
+                               element.style.fontSubfamily, element.style.fontSize, element.sizeZ);
+  if (!geometry) return nullptr;
 
   const scene::BoundingBox box = geometry->boundingBox();
   auto textNode = scene::Node::make(geometry);
@@ -46,11 +33,8 @@ std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
     // The text geometry is centred on its depth; its back face goes to z 0.
     textNode->setPosition({-(box.min.x + box.max.x) / 2, -(box.min.y + box.max.y) / 2, -box.min.z});
   }
-  const float a = block.sizeX / 2 + block.originX;
-  const float b = block.sizeY / 2 + block.originY;
-  auto container = scene::Node::make(nodeName("text3d_", element.id));
-  container->setPosition({static_cast<float>(element.x) - a, b - static_cast<float>(element.y),
-                          static_cast<float>(element.z) - block.originZ});
+  auto container = scene::Node::make(canvasElementNodeName("text3d_", element.id));
+  container->setPosition(canvasBlockPosition(element.x, element.y, element.z, block));
   container->addChildNode(std::move(textNode));
   return container;
 }
@@ -68,7 +52,7 @@ std::shared_ptr<scene::Node> makeModelNode(const xcs::DisplayModel3D& element,
     model.filename = element.modelData->modelSerializedData->filename;
   }
   auto node = makeModel3DNode(model, block);
-  if (node) node->setName(nodeName("model3d_", element.id));
+  if (node) node->setName(canvasElementNodeName("model3d_", element.id));
   return node;
 }
 
@@ -87,14 +71,8 @@ std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
                             static_cast<float>(consumable.sizeY), static_cast<float>(consumable.x),
                             static_cast<float>(consumable.y), static_cast<float>(consumable.z)};
   const float sizeZ = static_cast<float>(consumable.sizeZ);
+  addMaterialBlockNodes(*result, block, sizeZ, colors);
   auto& root = *result->rootNode();
-
-  auto cube = makeMaterialCubeNode(colors.lightWireframe, block.sizeX, block.sizeY, sizeZ);
-  cube->setName("materialCube");
-  root.addChildNode(std::move(cube));
-  auto grid = makeBaseGridNode(colors, block.sizeX, block.sizeY, block.originX, block.originY);
-  grid->setName("baseGrid");
-  root.addChildNode(std::move(grid));
 
   for (const xcs::AnyDisplayElement& element : canvas.displays) {
     if (!detail::isElementVisible(element)) continue;
@@ -107,12 +85,7 @@ std::shared_ptr<scene::Scene> makeCanvas3DScene(const xcs::CanvasDTO& canvas,
     if (node) root.addChildNode(std::move(node));
   }
 
-  auto focalPoint = scene::Node::make("cameraFocalPoint");
-  focalPoint->setPosition({0, 0, sizeZ / 2});
-  root.addChildNode(std::move(focalPoint));
-  const scene::Vec3 size{block.sizeX, block.sizeY, sizeZ};
-  addStudioLights(*result, size);
-  addPerspectiveCamera(*result, size);
+  addCanvas3DViewpoint(*result, block, sizeZ);
   return result;
 }
 

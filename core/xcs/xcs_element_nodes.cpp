@@ -5,62 +5,24 @@
 #include <vector>
 
 #include "core/laser/base64.h"
+#include "core/laser/canvas_element_nodes.h"
 #include "core/laser/canvas_primitives.h"
 #include "core/laser/svg_path_data.h"
 #include "core/viewer/model_colors.h"
 #include "core/viewer/scene_helpers.h"
 #include "core/xcs/detail/element_access.h"
 #include "core/xcs/diagnostics.h"
-#include "platform/glyphs/text.h"
 #include "platform/image/decoder.h"
-#include "platform/scene/material.h"
-#include "platform/scene/primitives.h"
 #include "platform/text/number_formatting.h"
 #include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
 
-// The float just below pi: the angle constant of the canvas transforms.
-constexpr float kCanvasPi = 3.14159250f;
-constexpr double kPointsToMillimetres = 25.4 / 72.0;
 constexpr std::size_t kPathPrefixCharacters = 80;
-
-std::shared_ptr<scene::Material> constantMaterial(const Color& color) {
-  auto material = scene::Material::make();
-  material->lightingModel = scene::LightingModel::constant;
-  material->diffuse.contents = color;
-  material->emission.contents = color;
-  return material;
-}
-
-// The box outline (x, -y), (x + w, -y), (x + w, -(y + h)), (x, -(y + h)) in single precision.
-std::vector<scene::Vec3> boxOutline(double x, double y, double width, double height) {
-  const auto left = static_cast<float>(x);
-  const auto right = static_cast<float>(x + width);
-  const auto top = static_cast<float>(-y);
-  const auto bottom = static_cast<float>(-(y + height));
-  return {{left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}};
-}
 
 std::string swift(double value) {
   return text::formatSwiftDouble(value);
-}
-
-// Flat text geometry of the element's font and colour, or null without any font.
-std::shared_ptr<scene::Geometry> flatTextGeometry(const std::string& string,
-                                                  const xcs::TextStyle& style, const Color& color) {
-  const auto font =
-      resolveFont(style.fontFamily, style.fontSubfamily, style.fontSize * kPointsToMillimetres);
-  if (!font) return nullptr;
-  glyphs::TextDescriptor descriptor;
-  descriptor.string = string;
-  descriptor.font = *font;
-  descriptor.extrusionDepth = 0;
-  descriptor.flatness = 0.05;
-  auto geometry = glyphs::makeText(descriptor);
-  geometry->materials = {constantMaterial(color)};
-  return geometry;
 }
 
 }  // namespace
@@ -116,17 +78,7 @@ std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const
     return nullptr;
   }
 
-  const float angle = static_cast<float>(path.angle) * kCanvasPi / 180.0f;
-  const auto kx = static_cast<float>(path.skew.x);
-  const auto ky = static_cast<float>(path.skew.y);
-  const auto sx = static_cast<float>(path.scale.x);
-  const auto sy = static_cast<float>(path.scale.y);
-  const auto tx = static_cast<float>(path.offsetX);
-  const auto ty = static_cast<float>(path.offsetY);
-  const float xx = sx * std::cos(angle + ky);
-  const float xy = -sy * std::sin(angle + kx);
-  const float yx = sx * std::sin(angle + ky);
-  const float yy = sy * std::cos(angle + kx);
+  const CanvasPathTransform t = canvasPathTransform(path);
 
   auto group = scene::Node::make();
   std::vector<scene::Vec3> points;
@@ -136,8 +88,8 @@ std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const
     points.clear();
     points.reserve(subpath.size());
     for (const scene::Vec2& p : subpath) {
-      const float x = xx * p.x + xy * p.y + tx;
-      const float y = yx * p.x + yy * p.y + ty;
+      const float x = t.xx * p.x + t.xy * p.y + t.tx;
+      const float y = t.yx * p.x + t.yy * p.y + t.ty;
       points.emplace_back(x, -y, 0.0f);
     }
     if (auto line = makeLineNode(points, color)) group->addChildNode(std::move(line));
@@ -148,42 +100,22 @@ std::shared_ptr<scene::Node> makeXCSPathNode(const xcs::DisplayPath& path, const
 
 std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double width, double height,
                                                    const Color& color) {
-  return makePlateLineNode(boxOutline(x, y, width, height), color);
+  return makePlateLineNode(canvasBoxOutline(x, y, width, height), color);
 }
 
 std::shared_ptr<scene::Node> makeXCSEllipseNode(const xcs::DisplayCircle& circle,
                                                 const Color& color) {
-  const float rx = static_cast<float>(circle.width) / 2.0f;
-  const float ry = static_cast<float>(circle.height) / 2.0f;
-  const float cx = static_cast<float>(circle.x) + rx;
-  const float cy = static_cast<float>(circle.y) + ry;
-  std::vector<scene::Vec3> points;
-  points.reserve(65);
-  for (int i = 0; i <= 64; ++i) {
-    const float theta = 2.0f * static_cast<float>(i) * kCanvasPi / 64.0f;
-    points.emplace_back(cx + rx * std::cos(theta), -cy + ry * std::sin(theta), 0.0f);
-  }
-  return makeLineNode(points, color);
+  return makeCanvasEllipseNode(circle.x, circle.y, circle.width, circle.height, color);
 }
 
 std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line,
                                                     const Color& color) {
-  const scene::Vec3 points[] = {{static_cast<float>(line.x), static_cast<float>(-line.y), 0.0f},
-                                {static_cast<float>(line.x + line.endPoint.x),
-                                 static_cast<float>(-(line.y + line.endPoint.y)), 0.0f}};
-  return makeLineNode(points, color);
+  return makeCanvasLineSegmentNode(line.x, line.y, line.endPoint.x, line.endPoint.y, color);
 }
 
 std::shared_ptr<scene::Node> makeXCSBitmapPlaceholderNode(const xcs::DisplayBitmap& bitmap,
                                                           const Color& color) {
-  Color translucent = color;
-  translucent.alpha = 0.4;
-  auto node =
-      makePlateFillNode(boxOutline(bitmap.x, bitmap.y, bitmap.width, bitmap.height), translucent);
-  if (!node) return nullptr;
-  node->setName("bitmapPlaceholder");
-  node->setPosition({0, 0, 0.05f});
-  return node;
+  return makeBitmapPlaceholderNode(bitmap.x, bitmap.y, bitmap.width, bitmap.height, color);
 }
 
 std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap,
@@ -198,22 +130,8 @@ std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap,
   auto picture = image::decodeImage(*bytes);
   if (!picture) return makeXCSBitmapPlaceholderNode(bitmap, color);
 
-  auto material = scene::Material::make();
-  material->lightingModel = scene::LightingModel::constant;
-  material->diffuse.contents = std::make_shared<const image::Image>(std::move(*picture));
-  material->isDoubleSided = true;
-  auto plane = scene::makePlane(bitmap.width, bitmap.height);
-  plane->materials = {std::move(material)};
-  auto planeNode = scene::Node::make(std::move(plane));
-  planeNode->setPosition(
-      {static_cast<float>(bitmap.width / 2), static_cast<float>(-bitmap.height / 2), 0.0f});
-
-  auto container = scene::Node::make();
-  container->setPosition(
-      {static_cast<float>(bitmap.offsetX), static_cast<float>(-bitmap.offsetY), 0.05f});
-  container->setEulerAngles({0, 0, static_cast<float>(-bitmap.angle * M_PI / 180.0)});
-  container->addChildNode(std::move(planeNode));
-  return container;
+  return makeBitmapPictureNode(std::move(*picture), bitmap.width, bitmap.height, bitmap.offsetX,
+                               bitmap.offsetY, bitmap.angle);
 }
 
 std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, const Color& color,
@@ -225,7 +143,8 @@ std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, co
   if (granted == 0) return nullptr;
   if (granted < length) string = std::string(text::prefixCodePoints(string, granted));
 
-  auto geometry = flatTextGeometry(string, element.style, color);
+  auto geometry = makeFlatTextGeometry(std::move(string), element.style.fontFamily,
+                                       element.style.fontSubfamily, element.style.fontSize, color);
   if (!geometry) return nullptr;
   const scene::BoundingBox box = geometry->boundingBox();
   auto textNode = scene::Node::make(geometry);
@@ -238,10 +157,7 @@ std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, co
       element.fontData ? element.fontData->fontInfo.capHeight * kPointsToMillimetres - maxY : maxY;
   textNode->setPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
 
-  auto container = scene::Node::make();
-  container->setPosition(
-      {static_cast<float>(element.offsetX), static_cast<float>(-element.offsetY), 0.1f});
-  container->setEulerAngles({0, 0, static_cast<float>(-element.angle * M_PI / 180.0)});
+  auto container = makePlacedContainerNode(element.offsetX, element.offsetY, 0.1f, element.angle);
   container->addChildNode(std::move(textNode));
   return container;
 }

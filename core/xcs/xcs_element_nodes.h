@@ -6,15 +6,13 @@
 
 #include <memory>
 
+#include "core/laser/canvas_element_nodes.h"  // kControlAccentColor
 #include "core/xcs/document_record.h"
 #include "core/xcs/xcs_scene_budget.h"
 #include "platform/base/color.h"
 #include "platform/scene/node.h"
 
 namespace vf {
-
-// Elements without a layer tag (and the 3D kinds) are drawn in this blue.
-inline constexpr Color kControlAccentColor{0.0, 122.0 / 255.0, 1.0, 1.0};
 
 // The node of one element, or null (hidden, 3D, or nothing drawable).
 std::shared_ptr<scene::Node> makeXCSElementNode(const xcs::AnyDisplayElement& element,
@@ -39,9 +37,7 @@ std::shared_ptr<scene::Node> makeXCSBoxOutlineNode(double x, double y, double wi
 std::shared_ptr<scene::Node> makeXCSLineSegmentNode(const xcs::DisplayLine& line,
                                                     const Color& color);
 
-// Where a bitmap whose picture cannot be shown stands: its box filled in the element colour at
-// alpha 0.4, at (x, -y) without rotation, 0.05 above the plate so that it neither fights the
-// plate nor is recoloured with it. Named "bitmapPlaceholder".
+// Where a bitmap whose picture cannot be shown stands (makeBitmapPlaceholderNode of its box).
 std::shared_ptr<scene::Node> makeXCSBitmapPlaceholderNode(const xcs::DisplayBitmap& bitmap,
                                                           const Color& color);
 

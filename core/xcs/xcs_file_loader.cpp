@@ -12,15 +12,6 @@
 namespace vf {
 namespace {
 
-std::string withoutBraces(const std::string& name) {
-  std::string out;
-  out.reserve(name.size());
-  for (const char c : name) {
-    if (c != '{' && c != '}') out.push_back(c);
-  }
-  return out;
-}
-
 std::string elementCounts(const xcs::DocumentDTO& document) {
   std::string list = "[";
   for (std::size_t i = 0; i < document.canvas.size(); ++i) {
@@ -63,7 +54,7 @@ std::vector<XCSLayerInfo> xcsLayerRows(const xcs::DocumentDTO& document) {
         if (tag && *tag == key && !detail::isElement3D(element)) ++count;
       }
       LayerTally& tally = layers[key];
-      tally.name = withoutBraces(layer.name);
+      tally.name = layerNameWithoutBraces(layer.name);
       tally.visible = layer.visible;
       tally.count += count;
     }

@@ -1,12 +1,11 @@
 #include "core/xcs/xcs_scene.h"
 
-#include <algorithm>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "core/laser/canvas_primitives.h"
+#include "core/laser/canvas_scenes.h"
 #include "core/laser/work_area.h"
 #include "core/viewer/scene_helpers.h"
 #include "core/xcs/detail/element_access.h"
@@ -21,8 +20,6 @@ namespace vf {
 namespace {
 
 constexpr std::size_t kIdPrefixCharacters = 8;
-constexpr float kPlateGap = 20;
-constexpr float kLabelHeight = 12;
 // Debug lines show at most this much of a title or an element summary.
 constexpr std::size_t kMaxPrintedCharacters = 200;
 
@@ -46,13 +43,6 @@ std::shared_ptr<scene::Scene> emptyScene() {
   addTopDownCamera(*result, {0, 0}, 1);
   return result;
 }
-
-struct Bounds {
-  float minX = std::numeric_limits<float>::infinity();
-  float minY = std::numeric_limits<float>::infinity();
-  float maxX = -std::numeric_limits<float>::infinity();
-  float maxY = -std::numeric_limits<float>::infinity();
-};
 
 void addElements(scene::Node& canvasNode, const xcs::CanvasDTO& canvas, XCSSceneBudget& budget) {
   for (const xcs::AnyDisplayElement& element : canvas.displays) {
@@ -98,8 +88,7 @@ std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document,
 
   auto result = scene::Scene::make();
   const auto modes = modeTable(document);
-  Bounds bounds;
-  float offset = 0;
+  PlateRow plates;
   for (std::size_t i = 0; i < document.canvas.size(); ++i) {
     const xcs::CanvasDTO& canvas = document.canvas[i];
     const auto mode = modes.find(canvas.id);
@@ -115,36 +104,17 @@ std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document,
                              " workArea=" + swift(width) + "×" + swift(height) +
                              " elements=" + std::to_string(canvas.displays.size()));
 
-    auto canvasNode = scene::Node::make();
-    canvasNode->setPosition({offset, 0, 0});
-    const scene::Vec3 plate[] = {{0, 0, 0}, {width, 0, 0}, {width, -height, 0}, {0, -height, 0}};
-    if (auto fill = makePlateFillNode(plate, colors.lightPlate)) {
-      fill->setName("plateFillNode");
-      canvasNode->addChildNode(std::move(fill));
-    }
-    if (auto outline = makePlateLineNode(plate, colors.lightPlateGrid)) {
-      outline->setName("plateOutlineNode");
-      canvasNode->addChildNode(std::move(outline));
-    }
-    auto label = makePlateLabelNode(title, colors, {0, kLabelHeight, 0});
-    label->setName("plateLabelNode");
-    canvasNode->addChildNode(std::move(label));
+    auto canvasNode = plates.addPlate(width, height, title, colors);
     addElements(*canvasNode, canvas, budget);
     result->rootNode()->addChildNode(std::move(canvasNode));
-
-    bounds.minX = std::min(bounds.minX, offset);
-    bounds.maxX = std::max(bounds.maxX, offset + width);
-    bounds.minY = std::min(bounds.minY, -height);
-    bounds.maxY = std::max(bounds.maxY, kLabelHeight);
-    offset += width + kPlateGap;
   }
 
-  const scene::Vec2 center{(bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2};
-  const float span = std::max(1.0f, std::max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY));
-  xcs::printDiagnosticLine("[XCS] layout bounds x=[" + swift(bounds.minX) + ".." +
-                           swift(bounds.maxX) + "] y=[" + swift(bounds.minY) + ".." +
-                           swift(bounds.maxY) + "] center=SIMD3<Float>(" + swift(center.x) + ", " +
-                           swift(center.y) + ", 0.0) span=" + swift(span));
+  const scene::Vec2 center = plates.center();
+  const float span = plates.span();
+  xcs::printDiagnosticLine("[XCS] layout bounds x=[" + swift(plates.minX()) + ".." +
+                           swift(plates.maxX()) + "] y=[" + swift(plates.minY()) + ".." +
+                           swift(plates.maxY()) + "] center=SIMD3<Float>(" + swift(center.x) +
+                           ", " + swift(center.y) + ", 0.0) span=" + swift(span));
   addTopDownCamera(*result, center, span);
   return result;
 }

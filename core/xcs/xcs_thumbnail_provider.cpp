@@ -46,13 +46,7 @@ std::optional<image::Image> XCSThumbnailProvider::renderedThumbnailImage(const U
     return std::nullopt;
   }
   const auto scene = makeScene(document, modelColors(from));
-  const scene::Node* pointOfView = nullptr;
-  for (const auto& child : scene->rootNode()->childNodes()) {
-    if (child->camera()) {
-      pointOfView = child.get();
-      break;
-    }
-  }
+  const scene::Node* pointOfView = firstCameraChild(*scene);
   logger().debug(std::string("Camera found: ") + (pointOfView ? "true" : "false") +
                  ", canvas count: " + std::to_string(document.canvas.size()));
   auto picture = snapshotThumbnail(*scene, pointOfView, canvasSize, scale, "XCSThumbnailProvider");

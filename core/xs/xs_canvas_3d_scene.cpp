@@ -4,49 +4,26 @@
 #include <cmath>
 #include <string>
 
+#include "core/laser/canvas_element_nodes.h"
 #include "core/laser/canvas_primitives.h"
+#include "core/laser/canvas_scenes.h"
 #include "core/laser/embedded_model.h"
 #include "core/viewer/stl_file_loader.h"
 #include "core/xs/xs_display_chunks.h"
 #include "core/xs/xs_scene_builder.h"
-#include "platform/glyphs/text.h"
 #include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
 
-constexpr double kPointsToMillimetres = 25.4 / 72.0;
-constexpr std::size_t kIdPrefixCharacters = 8;
-
-std::string nodeName(std::string_view prefix, std::string_view id) {
-  return std::string(prefix) + std::string(text::prefixCodePoints(id, kIdPrefixCharacters));
-}
-
-// (x - A, B - y, z - originZ): the block's centre in the plane and its base are the origin.
-scene::Vec3 scenePosition(double x, double y, double z, const MaterialBlock& block) {
-  const float a = block.sizeX * 0.5f + block.originX;
-  const float b = block.sizeY * 0.5f + block.originY;
-  return {static_cast<float>(x) - a, b - static_cast<float>(y),
-          static_cast<float>(z) - block.originZ};
-}
-
 std::shared_ptr<scene::Node> makeText3DNode(const XSDisplayText3D& element,
                                             const MaterialBlock& block) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  const auto font = resolveFont(element.style.fontFamily, element.style.fontSubfamily,
-                                element.style.fontSize * kPointsToMillimetres);
-  if (!font) return nullptr;
-
-  glyphs::TextDescriptor descriptor;
-  descriptor.string = std::move(string);
-  descriptor.font = *font;
-  // A depth that is no positive number gives flat text.
-  descriptor.extrusionDepth =
-      std::isfinite(element.sizeZ) && element.sizeZ > 0 ? element.sizeZ : 0.0;
-  descriptor.flatness = 0.05;
-  auto geometry = glyphs::makeText(descriptor);
-  geometry->materials = {makeDefaultModelMaterial()};
+  auto geometry =
+      makeExtrudedTextGeometry(std::move(string), element.style.fontFamily,
+                               element.style.fontSubfamily, element.style.fontSize, element.sizeZ);
+  if (!geometry) return nullptr;
 
   const scene::BoundingBox box = geometry->boundingBox();
   auto textNode = scene::Node::make(geometry);
@@ -54,8 +31,8 @@ std::shared_ptr<scene::Node> makeText3DNode(const XSDisplayText3D& element,
   // to z 0 and the text stands on its container.
   textNode->setPosition(
       {-(box.min.x + box.max.x) / 2, -(box.min.y + box.max.y) / 2, box.valid ? -box.min.z : 0});
-  auto container = scene::Node::make(nodeName("text3d_", element.id));
-  container->setPosition(scenePosition(element.x, element.y, element.z, block));
+  auto container = scene::Node::make(canvasElementNodeName("text3d_", element.id));
+  container->setPosition(canvasBlockPosition(element.x, element.y, element.z, block));
   container->addChildNode(std::move(textNode));
   return container;
 }
@@ -80,7 +57,7 @@ std::shared_ptr<scene::Node> makeModelNode(const XSDisplayModel3D& element, XSPa
   model.filename = resource.modelSerializedData->filename;
   model.isPointCloudModel = element.isPointCloudModel;
   auto container = makeModel3DNode(model, block);
-  if (container) container->setName(nodeName("model3d_", element.id));
+  if (container) container->setName(canvasElementNodeName("model3d_", element.id));
   return container;
 }
 
@@ -99,15 +76,8 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::make3DCanvasScene(
                             static_cast<float>(consumable.sizeY), static_cast<float>(consumable.x),
                             static_cast<float>(consumable.y), static_cast<float>(consumable.z)};
   const auto sizeZ = static_cast<float>(consumable.sizeZ);
+  addMaterialBlockNodes(*result, block, sizeZ, colors);
   auto& root = *result->rootNode();
-
-  auto cube = makeMaterialCubeNode(colors.lightWireframe, block.sizeX, block.sizeY, sizeZ);
-  cube->setName("materialCube");
-  root.addChildNode(std::move(cube));
-  // The grid is empty for extents past its line cap, so a huge block cannot exhaust memory.
-  auto grid = makeBaseGridNode(colors, block.sizeX, block.sizeY, block.originX, block.originY);
-  grid->setName("baseGrid");
-  root.addChildNode(std::move(grid));
 
   for (const XSAnyDisplay& element : displays) {
     std::shared_ptr<scene::Node> node;
@@ -119,12 +89,7 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::make3DCanvasScene(
     if (node) root.addChildNode(std::move(node));
   }
 
-  auto focalPoint = scene::Node::make("cameraFocalPoint");
-  focalPoint->setPosition({0, 0, sizeZ * 0.5f});
-  root.addChildNode(std::move(focalPoint));
-  const scene::Vec3 size{block.sizeX, block.sizeY, sizeZ};
-  addStudioLights(*result, size);
-  addPerspectiveCamera(*result, size);
+  addCanvas3DViewpoint(*result, block, sizeZ);
   return result;
 }
 

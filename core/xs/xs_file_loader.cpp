@@ -43,10 +43,7 @@ bool is3DElement(const XSAnyDisplay& element) {
 
 // The layer's display name: braces removed, a palette colour named by the palette.
 std::string layerName(const std::string& name) {
-  std::string stripped;
-  for (const char c : name) {
-    if (c != '{' && c != '}') stripped.push_back(c);
-  }
+  const std::string stripped = layerNameWithoutBraces(name);
   if (!stripped.starts_with('#')) return stripped;
   const auto& names = XSFileLoader::layerColorNames();
   const auto found = names.find(text::toLowerASCII(stripped));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "core/laser/canvas_primitives.h"
+#include "core/laser/canvas_scenes.h"
 #include "core/laser/work_area.h"
 #include "core/viewer/scene_helpers.h"
 #include "core/xs/xs_display_chunks.h"
@@ -17,8 +17,6 @@ namespace vf {
 namespace {
 
 constexpr std::size_t kIdPrefixCharacters = 8;
-constexpr float kPlateGap = 20;
-constexpr float kLabelHeight = 12;
 
 std::string describe(const std::exception& error) {
   if (const auto* own = dynamic_cast<const Error*>(&error)) return own->localizedDescription();
@@ -79,13 +77,6 @@ std::optional<XSLoadedCanvas> loadCanvas(const std::string& id, XSPackage& archi
   }
   return canvas;
 }
-
-struct Bounds {
-  float minX = std::numeric_limits<float>::infinity();
-  float minY = std::numeric_limits<float>::infinity();
-  float maxX = -std::numeric_limits<float>::infinity();
-  float maxY = -std::numeric_limits<float>::infinity();
-};
 
 // The element's node, or null when it is skipped. Only a bitmap member that cannot be read
 // throws.
@@ -169,8 +160,7 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::makePlateScene(
     std::span<const XSLoadedCanvas> canvases, XSPackage& archive, std::string_view machineId,
     const ModelColors& colors, const image::DecodeLimits& imageLimits) {
   auto result = scene::Scene::make();
-  float offset = 0;
-  Bounds bounds;
+  PlateRow plates;
   for (std::size_t i = 0; i < canvases.size(); ++i) {
     const XSLoadedCanvas& canvas = canvases[i];
     const Size area = workArea(machineId, canvas.activeMode);
@@ -181,20 +171,7 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::makePlateScene(
                    "\u00D7" + fixed(height) +
                    " elements=" + std::to_string(canvas.displays.size()));
 
-    auto canvasNode = scene::Node::make();
-    canvasNode->setPosition({offset, 0, 0});
-    const scene::Vec3 plate[] = {{0, 0, 0}, {width, 0, 0}, {width, -height, 0}, {0, -height, 0}};
-    if (auto fill = makePlateFillNode(plate, colors.lightPlate)) {
-      fill->setName("plateFillNode");
-      canvasNode->addChildNode(std::move(fill));
-    }
-    if (auto outline = makePlateLineNode(plate, colors.lightPlateGrid)) {
-      outline->setName("plateOutlineNode");
-      canvasNode->addChildNode(std::move(outline));
-    }
-    auto label = makePlateLabelNode(title, colors, {0, kLabelHeight, 0});
-    label->setName("plateLabelNode");
-    canvasNode->addChildNode(std::move(label));
+    auto canvasNode = plates.addPlate(width, height, title, colors);
 
     long rendered = 0, skipped = 0;
     for (const XSAnyDisplay& element : canvas.displays) {
@@ -208,17 +185,9 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::makePlateScene(
     logger().debug("Canvas[" + std::to_string(i) + "] rendered=" + std::to_string(rendered) +
                    " skipped=" + std::to_string(skipped));
     result->rootNode()->addChildNode(std::move(canvasNode));
-
-    bounds.maxY = std::max(bounds.maxY, kLabelHeight);
-    bounds.minY = std::min(bounds.minY, -height);
-    bounds.maxX = std::max(bounds.maxX, offset + width);
-    bounds.minX = std::min(bounds.minX, offset);
-    offset += width + kPlateGap;
   }
 
-  const scene::Vec2 center{(bounds.maxX + bounds.minX) / 2, (bounds.maxY + bounds.minY) / 2};
-  const float span = std::max(1.0f, std::max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY));
-  addTopDownCamera(*result, center, span);
+  addTopDownCamera(*result, plates.center(), plates.span());
   return result;
 }
 

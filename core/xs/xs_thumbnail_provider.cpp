@@ -18,13 +18,6 @@ std::optional<image::Image> decodedCover(XSPackage& package) {
   return image::decodeImage(read.bytes, image::DecodeLimits::thumbnail());
 }
 
-const scene::Node* firstCameraChild(const scene::Scene& scene) {
-  for (const auto& child : scene.rootNode()->childNodes()) {
-    if (child->camera()) return child.get();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 const log::Logger& XSThumbnailProvider::logger() {

@@ -192,6 +192,7 @@ void Mesh::setVertexAttribute(VertexAttribute attribute) {
                                 std::to_string(attribute.buffer->size()) + " bytes given for " +
                                 std::to_string(vertexCount_) + " vertices");
   }
+  if (attribute.name == vertexAttributePosition) positionBounds_.reset();
   auto same = std::find_if(attributes_.begin(), attributes_.end(),
                            [&](const VertexAttribute& a) { return a.name == attribute.name; });
   if (same != attributes_.end()) {

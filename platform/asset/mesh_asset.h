@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 namespace vf::asset {
 
@@ -126,9 +127,21 @@ class Mesh {
   void addSubmesh(Submesh submesh);
   const std::vector<Submesh>& submeshes() const { return submeshes_; }
 
+  // The corners of the box of the finite positions, when a reader worked them out while it
+  // wrote the positions (saving consumers a pass over them): each comparison keeps the value
+  // seen first on a tie, so signed zeros come out as one in-order pass gives them. Setting the
+  // "position" attribute again forgets them.
+  struct PositionBounds {
+    glm::vec3 min;
+    glm::vec3 max;
+  };
+  void setPositionBounds(std::optional<PositionBounds> bounds) { positionBounds_ = bounds; }
+  const std::optional<PositionBounds>& positionBounds() const { return positionBounds_; }
+
  private:
   std::size_t vertexCount_;
   std::vector<VertexAttribute> attributes_;
+  std::optional<PositionBounds> positionBounds_;
   std::vector<Submesh> submeshes_;
 };
 

@@ -13,6 +13,10 @@
 
 #include <glm/geometric.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/asset/detail/stl_facets.h"
 #include "platform/asset/detail/unit_vector.h"
 #include "platform/concurrency/background_pool.h"
@@ -109,6 +113,99 @@ bool facetsLookGenuine(std::span<const std::byte> bytes, std::uint64_t available
   return sample > 0 && genuine * 2 >= sample;
 }
 
+constexpr std::size_t vertexBytes = 3 * sizeof(float);
+constexpr std::size_t triangleBytes = 3 * vertexBytes;
+constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
+// Facets read from a file at a time, into a buffer that stays in cache while it is converted.
+constexpr std::uint64_t facetsPerRead = 2048;
+
+// The box of the positions written so far, with Mesh::PositionBounds' tie rule (`v < low`
+// keeps the earlier value, as minps does).
+struct FacetBounds {
+  glm::vec3 low{INFINITY};
+  glm::vec3 high{-INFINITY};
+
+  void include(const FacetBounds& later) {
+    for (int k = 0; k < 3; ++k) {
+      low[k] = later.low[k] < low[k] ? later.low[k] : low[k];
+      high[k] = high[k] < later.high[k] ? later.high[k] : high[k];
+    }
+  }
+};
+
+// Converts `count` facets into triangles at `positions` and `normals`, skipping facets with a
+// non-finite coordinate, and grows `bounds` by the corners written; returns how many facets it
+// wrote. The box is worked out here, while the corners are in registers, rather than in a
+// second pass over the positions. This loop is most of a big file's work: on x86-64 it keeps a
+// facet in SSE registers, with the same operations in the same order as the portable loop
+// (glm's cross and dot, one division), so both give the same bits.
+#if defined(__SSE2__) && !defined(VF_STL_PORTABLE_CONVERSION)
+std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
+                            std::byte* normals, FacetBounds& bounds) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t written = 0;
+  __m128 low = _mm_setr_ps(bounds.low.x, bounds.low.y, bounds.low.z, 0.0f);
+  __m128 high = _mm_setr_ps(bounds.high.x, bounds.high.y, bounds.high.z, 0.0f);
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  const auto allOnes = [&](__m128 v) {
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent);
+  };
+  for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
+    const std::byte* corners = facet + vertexBytes;  // after the stored normal; unaligned
+    // a, b: 16 bytes each (the fourth lane is the next corner's x); c: its 12 bytes alone,
+    // since the facet may end 2 bytes after it.
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(corners));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(corners + vertexBytes));
+    float last[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(last, corners + 2 * vertexBytes, vertexBytes);
+    const __m128 c = _mm_loadu_ps(last);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(allOnes(a), allOnes(b)), allOnes(c))) != 0) {
+      continue;
+    }
+    const __m128 e1 = _mm_sub_ps(b, a);
+    const __m128 e2 = _mm_sub_ps(c, a);
+    const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1)),
+                                               _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2))),
+                                    _mm_mul_ps(_mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1)),
+                                               _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2))));
+    const __m128 squares = _mm_mul_ps(cross, cross);
+    const float lengthSquared =
+        (_mm_cvtss_f32(squares) + _mm_cvtss_f32(_mm_shuffle_ps(squares, squares, 1))) +
+        _mm_cvtss_f32(_mm_shuffle_ps(squares, squares, 2));
+    __m128 normal;
+    if (lengthSquared > 1e-30f && lengthSquared < 1e30f) [[likely]] {
+      normal = _mm_mul_ps(cross, _mm_set1_ps(1.0f / std::sqrt(lengthSquared)));
+    } else {
+      float values[facetFloats];
+      readFacetFloats(facet, values);
+      const glm::vec3 careful = detail::carefulFacetNormal(
+          {values[3], values[4], values[5]}, {values[6], values[7], values[8]},
+          {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
+      normal = _mm_setr_ps(careful.x, careful.y, careful.z, 0.0f);
+    }
+    std::memcpy(positions, corners, triangleBytes);
+    // Three copies of the normal, the last exactly 12 bytes so nothing past the triangle is
+    // written.
+    _mm_storeu_ps(reinterpret_cast<float*>(normals), normal);
+    _mm_storeu_ps(reinterpret_cast<float*>(normals + vertexBytes), normal);
+    _mm_storel_pi(reinterpret_cast<__m64*>(normals + 2 * vertexBytes), normal);
+    _mm_store_ss(reinterpret_cast<float*>(normals + 2 * vertexBytes + 8),
+                 _mm_shuffle_ps(normal, normal, 2));
+    // minps keeps its second operand unless the first is smaller: the earlier value on a tie.
+    low = _mm_min_ps(c, _mm_min_ps(b, _mm_min_ps(a, low)));
+    high = _mm_max_ps(c, _mm_max_ps(b, _mm_max_ps(a, high)));
+    positions += triangleBytes;
+    normals += triangleBytes;
+    ++written;
+  }
+  float out[4];
+  _mm_storeu_ps(out, low);
+  bounds.low = {out[0], out[1], out[2]};
+  _mm_storeu_ps(out, high);
+  bounds.high = {out[0], out[1], out[2]};
+  return written;
+}
+#else
 bool coordinatesFinite(const float (&values)[facetFloats]) {
   std::uint32_t exponentsAllOnes = 0;
   for (std::size_t i = 3; i < facetFloats; ++i) {
@@ -118,17 +215,11 @@ bool coordinatesFinite(const float (&values)[facetFloats]) {
   return exponentsAllOnes == 0;
 }
 
-constexpr std::size_t vertexBytes = 3 * sizeof(float);
-constexpr std::size_t triangleBytes = 3 * vertexBytes;
-constexpr std::uint64_t facetsPerChunk = std::uint64_t{1} << 15;
-// Facets read from a file at a time, into a buffer that stays in cache while it is converted.
-constexpr std::uint64_t facetsPerRead = 2048;
-
-// Converts `count` facets into triangles at `positions` and `normals`, skipping facets with a
-// non-finite coordinate; returns how many it wrote.
 std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
-                            std::byte* normals) {
+                            std::byte* normals, FacetBounds& bounds) {
   std::uint64_t written = 0;
+  float low[3] = {bounds.low.x, bounds.low.y, bounds.low.z};
+  float high[3] = {bounds.high.x, bounds.high.y, bounds.high.z};
   for (std::uint64_t i = 0; i < count; ++i, facet += facetSize) {
     float values[facetFloats];
     readFacetFloats(facet, values);
@@ -139,13 +230,21 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
     std::memcpy(positions, &values[3], triangleBytes);
     for (std::size_t corner = 0; corner < 3; ++corner) {
       std::memcpy(normals + corner * vertexBytes, &normal, vertexBytes);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float v = values[3 + corner * 3 + k];
+        low[k] = v < low[k] ? v : low[k];
+        high[k] = high[k] < v ? v : high[k];
+      }
     }
     positions += triangleBytes;
     normals += triangleBytes;
     ++written;
   }
+  bounds.low = {low[0], low[1], low[2]};
+  bounds.high = {high[0], high[1], high[2]};
   return written;
 }
+#endif
 
 // Reads `count` facets as one unnamed solid, in chunks on the shared pool, into `asset`.
 // `load(begin, end, scratch)` answers where facets [begin, end) lie: in the bytes already in
@@ -173,6 +272,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   }
   const std::uint64_t chunks = (count + facetsPerChunk - 1) / facetsPerChunk;
   std::vector<std::uint64_t> written(chunks);
+  std::vector<FacetBounds> bounds(chunks);
   std::atomic<bool> missing = false;
   const auto convertChunk = [&](std::size_t chunk) {
     const std::uint64_t begin = chunk * facetsPerChunk;
@@ -188,7 +288,8 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
         missing = true;
         return;
       }
-      const std::uint64_t converted = convertFacets(facets, to - from, positionOut, normalOut);
+      const std::uint64_t converted =
+          convertFacets(facets, to - from, positionOut, normalOut, bounds[chunk]);
       positionOut += converted * triangleBytes;
       normalOut += converted * triangleBytes;
       kept += converted;
@@ -199,7 +300,9 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   if (missing) return std::nullopt;
   // Close the gaps that left-out facets left at the end of their chunks.
   std::uint64_t kept = 0;
+  FacetBounds box;
   for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
+    box.include(bounds[chunk]);
     const std::uint64_t begin = chunk * facetsPerChunk;
     if (kept != begin && written[chunk] > 0) {
       std::memmove(positions.data() + kept * triangleBytes,
@@ -213,6 +316,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   normals.resize(kept * triangleBytes);
   asset.objects.push_back(
       detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
+  if (auto& mesh = asset.objects.back().mesh) mesh->setPositionBounds({{box.low, box.high}});
   return count - kept;
 }
 

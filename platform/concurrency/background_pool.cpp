@@ -3,7 +3,9 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
+#include <atomic>
 #include <exception>
 
 #include "platform/base/error.h"
@@ -36,6 +38,39 @@ void parallelForChunks(std::size_t count,
 }
 
 }  // namespace detail
+
+void produceAndRun(std::size_t inFlight, const std::function<void(const SpawnJob&)>& produce) {
+  pool().execute([&] {
+    tbb::task_group group;
+    std::atomic<std::size_t> running{0};
+    const SpawnJob spawn = [&](std::function<void()> job) {
+      if (running.load() >= inFlight) {
+        job();
+        return;
+      }
+      ++running;
+      group.run([&running, job = std::move(job)] {
+        struct Leave {
+          std::atomic<std::size_t>& running;
+          ~Leave() { --running; }
+        } leave{running};
+        job();
+      });
+    };
+    try {
+      produce(spawn);
+    } catch (...) {
+      group.cancel();
+      try {
+        group.wait();
+      } catch (...) {
+        // The producer's exception is the one reported.
+      }
+      throw;
+    }
+    group.wait();
+  });
+}
 
 void runInBackground(std::function<void()> work) {
   detail::enqueueOnPool([work = std::move(work)] {

@@ -68,6 +68,14 @@ void parallelForBlocks(std::size_t count, std::size_t blockSize, Body&& body) {
               [&](std::size_t b) { body(b * blockSize, std::min(count, (b + 1) * blockSize)); });
 }
 
+// Jobs started one at a time while the caller goes on making more: `produce(spawn)` runs on the
+// calling thread inside the pool and each `spawn(job)` starts `job` there. Returns when
+// `produce` and every job have returned. At most `inFlight` jobs wait or run at once; past that
+// `spawn` runs the job itself, so a producer faster than the pool holds a bounded amount of
+// work. The first exception is rethrown once every job started has stopped.
+using SpawnJob = std::function<void(std::function<void()>)>;
+void produceAndRun(std::size_t inFlight, const std::function<void(const SpawnJob&)>& produce);
+
 // Runs `work` on the pool with nobody waiting; an exception it throws is logged.
 void runInBackground(std::function<void()> work);
 

@@ -24,8 +24,6 @@
 namespace vf::render {
 namespace {
 
-// Largest snapshot side: bounds the memory a host's size request can ask for.
-constexpr int kSnapshotSideLimit = 4096;
 // The multisampling thumbnails ask for, for the first frame.
 constexpr int kThumbnailSamples = 4;
 

@@ -22,6 +22,9 @@ class RenderThread;
 class SampleResolve;
 }  // namespace detail
 
+// Largest snapshot side: bounds the memory a host's size request can ask for.
+inline constexpr int kSnapshotSideLimit = 4096;
+
 class OffscreenRenderer {
  public:
   // The process-wide renderer, made on first use. Throws RenderError ("Offscreen rendering is

@@ -6,20 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/ui/info_rows_of.h"
 #include "ui/file_info_view.h"
 #include "ui/info_row.h"
 
 namespace vf {
 namespace {
 
-std::vector<std::pair<QString, QString>> rowsOf(QWidget& panel) {
-  std::vector<std::pair<QString, QString>> rows;
-  for (const auto* row : panel.findChildren<InfoRow*>(QString(), Qt::FindDirectChildrenOnly))
-    rows.emplace_back(row->label(), row->value());
-  return rows;
-}
-
-using Rows = std::vector<std::pair<QString, QString>>;
+using testing::Rows;
+using testing::rowsOf;
 
 TEST(DXFInfoViewTest, RowsShownWhenTheirValuesAreThere) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "tests/ui/info_rows_of.h"
 #include "ui/file_info_view.h"
 #include "ui/info/layer_section.h"
 #include "ui/info_row.h"
@@ -13,14 +14,8 @@
 namespace vf {
 namespace {
 
-using Rows = std::vector<std::pair<QString, QString>>;
-
-Rows rowsOf(QWidget& panel) {
-  Rows rows;
-  for (const auto* row : panel.findChildren<InfoRow*>(QString(), Qt::FindDirectChildrenOnly))
-    rows.emplace_back(row->label(), row->value());
-  return rows;
-}
+using testing::Rows;
+using testing::rowsOf;
 
 TEST(XSInfoViewTest, RowsShownUnderTheirConditions) {
   struct Case {

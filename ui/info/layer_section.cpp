@@ -103,6 +103,15 @@ double LayerRow::rowOpacity() const {
   return effect ? effect->opacity() : 1.0;
 }
 
+void addCanvasRows(QVBoxLayout* layout, std::int64_t canvasCount, bool is3D, QWidget* parent) {
+  if (canvasCount >= 2) {
+    layout->addWidget(new InfoRow(QStringLiteral("Canvases"),
+                                  QString::number(static_cast<qlonglong>(canvasCount)), parent));
+  }
+  layout->addWidget(new InfoRow(QStringLiteral("Type"),
+                                is3D ? QStringLiteral("3D") : QStringLiteral("2D"), parent));
+}
+
 bool addLayerSection(QVBoxLayout* layout, const std::vector<XCSLayerInfo>& layers,
                      QWidget* parent) {
   const std::vector<XCSLayerInfo> rows = layerSectionRows(layers);

@@ -1,9 +1,11 @@
 #pragma once
-// The layer list of the laser-project panels (XCS and XS): a divider, the "Layers" title and
-// one row per layer that holds elements, with its colour swatch and element count.
+// What the laser-project panels (XCS and XS) share: their canvas rows, and the layer list (a
+// divider, the "Layers" title and one row per layer that holds elements, with its colour swatch
+// and element count).
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "core/viewer/file_info/xcs_file_info.h"
@@ -35,6 +37,10 @@ class LayerRow : public QWidget {
  private:
   XCSLayerInfo layer_;
 };
+
+// "Canvases" with the count when there are two or more, then "Type" ("3D" or "2D"), as rows of
+// `parent` added to `layout`.
+void addCanvasRows(QVBoxLayout* layout, std::int64_t canvasCount, bool is3D, QWidget* parent);
 
 // Adds the section to `layout` (divider, title, rows, all children of `parent`) when at least
 // one layer holds elements; adds nothing otherwise. Answers whether it added the section.

@@ -16,12 +16,7 @@ XCSInfoView::XCSInfoView(const XCSFileInfo& info, QWidget* parent) : QWidget(par
     layout->addWidget(new InfoRow(QStringLiteral("Material ID"),
                                   QString::number(static_cast<qlonglong>(*info.materialId)), this));
   }
-  if (info.canvasCount >= 2) {
-    layout->addWidget(new InfoRow(QStringLiteral("Canvases"),
-                                  QString::number(static_cast<qlonglong>(info.canvasCount)), this));
-  }
-  layout->addWidget(new InfoRow(QStringLiteral("Type"),
-                                info.is3D ? QStringLiteral("3D") : QStringLiteral("2D"), this));
+  addCanvasRows(layout, info.canvasCount, info.is3D, this);
   addLayerSection(layout, info.layers, this);
 }
 

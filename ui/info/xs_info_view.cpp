@@ -14,12 +14,7 @@ XSInfoView::XSInfoView(const XSFileInfo& info, QWidget* parent) : QWidget(parent
     layout->addWidget(
         new InfoRow(QStringLiteral("Machine"), QString::fromStdString(*info.machineName), this));
   }
-  if (info.canvasCount >= 2) {
-    layout->addWidget(new InfoRow(QStringLiteral("Canvases"),
-                                  QString::number(static_cast<qlonglong>(info.canvasCount)), this));
-  }
-  layout->addWidget(new InfoRow(QStringLiteral("Type"),
-                                info.is3D ? QStringLiteral("3D") : QStringLiteral("2D"), this));
+  addCanvasRows(layout, info.canvasCount, info.is3D, this);
   layout->addWidget(
       new InfoRow(QStringLiteral("Version"), QString::fromStdString(info.appVersion), this));
   addLayerSection(layout, info.layers, this);

@@ -13,13 +13,7 @@ std::optional<image::Image> DXFThumbnailProvider::renderedThumbnailImage(const U
   const DXFDocument document = DXFParser().parse(from);
   if (document.isEmpty()) return std::nullopt;
   const auto scene = DXFSceneBuilder::makeDXFScene(document, modelColors(from));
-  const scene::Node* pointOfView = nullptr;
-  for (const auto& child : scene->rootNode()->childNodes()) {
-    if (child->camera()) {
-      pointOfView = child.get();
-      break;
-    }
-  }
+  const scene::Node* pointOfView = firstCameraChild(*scene);
   return snapshotThumbnail(*scene, pointOfView, canvasSize, scale, "DXFThumbnailProvider");
 }
 

@@ -35,6 +35,10 @@ std::optional<std::vector<std::byte>> readMember(zip::ZipArchive& archive,
 
 namespace {
 
+// Streamed parts are read in shorter runs: every pool thread holds a run's text and its
+// fragment tree at once, so the run's size sets most of a streamed read's own memory.
+constexpr detail::SplitOptions kStreamedSplit{std::size_t{256} << 10, std::size_t{64} << 10};
+
 std::string sizeText(std::uint64_t bytes) {
   if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
   if (bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
@@ -146,6 +150,34 @@ class PartLoader {
 
   void readPart(std::size_t index) {
     const std::string& name = names_[index];
+    const auto count = [&](std::uint64_t size) {
+      if (totalBytes_.fetch_add(size) + size > limits_.maxTotalPartBytes) {
+        throw ModelError(ModelError::Kind::tooLarge, name, 0,
+                         "the model parts unpack to more than " +
+                             sizeText(limits_.maxTotalPartBytes) + " together");
+      }
+    };
+    // The part is read as it inflates, so its whole text is never held; the few parts the
+    // streamed read cannot take are read again whole.
+    bool counted = false;
+    std::optional<PartContent> content;
+    try {
+      zip::ZipArchive archive = zip::ZipArchive::fromBytes(package_, archive_.limits());
+      zip::ZipMemberReader member = archive.openMember(entries_[index], limits_.maxPartBytes);
+      content = detail::readStreamedModelPart(
+          [&member](std::span<char> into) { return member.read(std::as_writable_bytes(into)); },
+          [&](std::uint64_t size) {
+            counted = true;
+            count(size);
+          },
+          name, index, index == 0, kStreamedSplit);
+    } catch (const zip::ZipError& error) {
+      throw partReadError(error, name, limits_.maxPartBytes);
+    }
+    if (content) {
+      contents_[index] = std::move(content);
+      return;
+    }
     std::vector<std::byte> bytes;
     try {
       zip::ZipArchive archive = zip::ZipArchive::fromBytes(package_, archive_.limits());
@@ -153,11 +185,7 @@ class PartLoader {
     } catch (const zip::ZipError& error) {
       throw partReadError(error, name, limits_.maxPartBytes);
     }
-    if (totalBytes_.fetch_add(bytes.size()) + bytes.size() > limits_.maxTotalPartBytes) {
-      throw ModelError(ModelError::Kind::tooLarge, name, 0,
-                       "the model parts unpack to more than " +
-                           sizeText(limits_.maxTotalPartBytes) + " together");
-    }
+    if (!counted) count(bytes.size());
     contents_[index] = detail::readModelPart(bytes, name, index, index == 0);
   }
 

@@ -159,7 +159,14 @@ std::shared_ptr<scene::Geometry> makeAssetGeometry(asset::Mesh& mesh,
   if (elements.empty()) return nullptr;
 
   auto geometry = scene::Geometry::make(std::move(sources), elements);
-  geometry->setBoundingBox(positionBounds(*positions, n));
+  if (const auto& known = mesh.positionBounds()) {
+    scene::BoundingBox box;
+    box.include(scene::Vec3(known->min.x, known->min.y, known->min.z));
+    box.include(scene::Vec3(known->max.x, known->max.y, known->max.z));
+    geometry->setBoundingBox(box);
+  } else {
+    geometry->setBoundingBox(positionBounds(*positions, n));
+  }
   if (style.materialPerElement) {
     for (std::size_t i = 0; i < elements.size(); ++i)
       geometry->materials.push_back(makeDefaultModelMaterial());

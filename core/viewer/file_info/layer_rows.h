@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/viewer/file_info/xcs_file_info.h"
@@ -20,6 +21,16 @@ struct LayerTally {
 
 // Keyed by layer key. Ordered, so that the rows come out the same on every run.
 using LayerAccumulator = std::map<std::string, LayerTally, std::less<>>;
+
+// A layer name as the panels show it: its braces removed ("{Cut}" -> "Cut").
+inline std::string layerNameWithoutBraces(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    if (c != '{' && c != '}') out.push_back(c);
+  }
+  return out;
+}
 
 // One row per entry, in the accumulator's order (by key): name, key, count, visibility.
 inline std::vector<XCSLayerInfo> makeLayerRows(const LayerAccumulator& from) {

@@ -9,6 +9,7 @@
 #include "platform/io/read_file.h"
 #include "tests/core/xcs/scene_fixtures.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace vf {
 namespace {
@@ -16,13 +17,7 @@ namespace {
 namespace fx = testing::xcs;
 using testing::TempFolder;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);)
-    lines.push_back(line);
-  return lines;
-}
+using vf::testing::linesOf;
 
 struct Loaded {
   SceneLoadResult result;

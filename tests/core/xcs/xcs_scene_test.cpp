@@ -9,6 +9,7 @@
 #include "core/xcs/document_record.h"
 #include "core/xcs/xcs_element_nodes.h"
 #include "tests/core/xcs/scene_fixtures.h"
+#include "tests/support/text_lines.h"
 
 namespace vf {
 namespace {
@@ -20,13 +21,7 @@ xcs::DocumentDTO decoded(const fx::JsonObject& document) {
   return decodeXCSDocument(std::as_bytes(std::span(json.data(), json.size())));
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);)
-    lines.push_back(line);
-  return lines;
-}
+using vf::testing::linesOf;
 
 struct Built {
   std::shared_ptr<scene::Scene> scene;

@@ -64,6 +64,16 @@ TEST(Submesh, RefusesIndexDataShorterThanItsCount) {
   EXPECT_NO_THROW(Submesh(GeometryType::points, IndexType::uint32, 0, nullptr));
 }
 
+TEST(Mesh, NewPositionsForgetTheRecordedBounds) {
+  Mesh mesh(1);
+  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, ByteBuffer(12));
+  mesh.setPositionBounds(Mesh::PositionBounds{glm::vec3(0), glm::vec3(0)});
+  mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, ByteBuffer(12));
+  EXPECT_TRUE(mesh.positionBounds());
+  mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, ByteBuffer(12));
+  EXPECT_FALSE(mesh.positionBounds());
+}
+
 TEST(Mesh, AttributesMustCoverEveryVertex) {
   Mesh mesh(3);
   EXPECT_NO_THROW(

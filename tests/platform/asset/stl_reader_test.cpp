@@ -1,5 +1,8 @@
 #include "platform/asset/stl_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include "platform/asset/detail/stl_facets.h"
 #include "tests/platform/asset/asset_test_util.h"
 
 namespace vf::asset {
@@ -220,6 +224,85 @@ TEST(STLReader, LargeFilesKeepFacetOrderAroundLeftOutFacets) {
   for (std::size_t f = 0; f < expectedX.size(); ++f) {
     ASSERT_EQ(positions[3 * f], glm::vec3(expectedX[f], 0, 0)) << f;
     ASSERT_EQ(positions[3 * f + 2], glm::vec3(expectedX[f], 1, 0)) << f;
+  }
+}
+
+// The box a reader records must be the one an in-order pass over its positions gives, signed
+// zeros included (the first of equal values stays), whatever the chunks.
+TEST(STLReader, RecordedBoundsMatchAPassOverThePositions) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+  for (const int count : {1, 5, 40000, 100000}) {
+    std::vector<Facet> facets;
+    for (int i = 0; i < count; ++i) {
+      Facet facet{{0, 0, 1},
+                  {coordinate(random), coordinate(random), coordinate(random)},
+                  {coordinate(random), coordinate(random), coordinate(random)},
+                  {coordinate(random), coordinate(random), coordinate(random)}};
+      if (i % 11 == 4) facet.c.z = inf;  // left out, also at chunk ends
+      if (i % 5000 == 1) facet.a = {-0.0f, 0.0f, 0.0f};
+      facets.push_back(facet);
+    }
+    if (count > 5) {
+      for (Facet& facet : facets) {  // zeros at the box's edges: signed zeros decide
+        facet.a.x = std::max(facet.a.x, -0.0f);
+        facet.b.y = std::min(facet.b.y, 0.0f);
+      }
+    }
+    const MeshAsset asset = read(binarySTL(facets));
+    const Mesh& mesh = *asset.objects.at(0).mesh;
+    ASSERT_TRUE(mesh.positionBounds()) << count;
+    glm::vec3 low(inf), high(-inf);
+    for (const glm::vec3& p : positionsOf(mesh)) {
+      for (int k = 0; k < 3; ++k) {
+        low[k] = p[k] < low[k] ? p[k] : low[k];
+        high[k] = high[k] < p[k] ? p[k] : high[k];
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh.positionBounds()->min[k]),
+                std::bit_cast<std::uint32_t>(low[k]))
+          << count << " axis " << k;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh.positionBounds()->max[k]),
+                std::bit_cast<std::uint32_t>(high[k]))
+          << count << " axis " << k;
+    }
+  }
+}
+
+// The conversion of big files keeps facets in vector registers; its normals must be the facet
+// normal rule's, bit for bit, for ordinary, tiny, huge and degenerate facets alike.
+TEST(STLReader, ConvertedNormalsAreTheFacetNormalRuleBitForBit) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> scale(-40, 40);
+  std::vector<Facet> facets;
+  for (int i = 0; i < 70000; ++i) {
+    const float s = std::ldexp(1.0f, scale(random));
+    const glm::vec3 a(unit(random) * s, unit(random) * s, unit(random) * s);
+    Facet facet{{unit(random), unit(random), unit(random)},
+                a,
+                {unit(random) * s, unit(random) * s, unit(random) * s},
+                {unit(random) * s, unit(random) * s, unit(random) * s}};
+    if (i % 97 == 0) facet.c = facet.b;                      // degenerate: the stored normal
+    if (i % 89 == 0) facet.normal = glm::vec3(0);            // and none to fall back on
+    if (i % 83 == 0) facet.b = facet.a + glm::vec3(1e-20f);  // tiny
+    facets.push_back(facet);
+  }
+  const MeshAsset asset = read(binarySTL(facets));
+  const auto normals = normalsOf(*asset.objects.at(0).mesh);
+  const auto positions = positionsOf(*asset.objects.at(0).mesh);
+  ASSERT_EQ(normals.size(), 3 * facets.size());
+  const auto bits = [](const glm::vec3& v) {
+    return std::array{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                      std::bit_cast<std::uint32_t>(v.z)};
+  };
+  for (std::size_t f = 0; f < facets.size(); ++f) {
+    const Facet& facet = facets[f];
+    const glm::vec3 expected = detail::facetNormal(facet.a, facet.b, facet.c, facet.normal);
+    for (std::size_t corner = 0; corner < 3; ++corner)
+      ASSERT_EQ(bits(normals[3 * f + corner]), bits(expected)) << f;
+    ASSERT_EQ(bits(positions[3 * f + 2]), bits(facet.c)) << f;
   }
 }
 

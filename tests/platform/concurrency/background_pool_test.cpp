@@ -79,6 +79,69 @@ TEST(ParallelFor, NestsInsidePoolWorkWithoutBlockingIt) {
   }
 }
 
+TEST(ProduceAndRun, RunsEveryJobWithABoundedNumberInFlight) {
+  constexpr std::size_t kInFlight = 3;
+  std::vector<std::atomic<int>> runs(2000);
+  std::atomic<std::size_t> running{0};
+  std::atomic<std::size_t> most{0};
+  produceAndRun(kInFlight, [&](const SpawnJob& spawn) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      spawn([&, i] {
+        const std::size_t now = ++running;
+        for (std::size_t seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        ++runs[i];
+        --running;
+      });
+    }
+  });
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    ASSERT_EQ(runs[i].load(), 1) << i;
+  // The spawned jobs, and the one the producer runs itself past the bound.
+  EXPECT_LE(most.load(), kInFlight + 1);
+}
+
+TEST(ProduceAndRun, RethrowsOnceTheJobsHaveStopped) {
+  std::atomic<int> finished{0};
+  EXPECT_THROW(produceAndRun(4,
+                             [&](const SpawnJob& spawn) {
+                               for (int i = 0; i < 8; ++i) {
+                                 spawn([&] {
+                                   std::this_thread::sleep_for(2ms);
+                                   ++finished;
+                                 });
+                               }
+                               throw std::runtime_error("truncated member");
+                             }),
+               std::runtime_error);
+  const int seen = finished.load();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(finished.load(), seen) << "no job runs after the exception is rethrown";
+  EXPECT_THROW(
+      produceAndRun(4, [](const SpawnJob& spawn) { spawn([] { throw std::logic_error("job"); }); }),
+      std::logic_error);
+}
+
+TEST(ProduceAndRun, RunsFromEveryPoolThreadAtOnce) {
+  // More producers than the pool has threads, each spawning jobs: none may wait for a thread.
+  const int loads = poolConcurrency() * 2;
+  std::vector<Future<int>> futures;
+  for (int load = 0; load < loads; ++load) {
+    futures.push_back(async([] {
+      std::atomic<int> sum{0};
+      produceAndRun(2, [&](const SpawnJob& spawn) {
+        for (int i = 1; i <= 100; ++i)
+          spawn([&sum, i] { sum += i; });
+      });
+      return sum.load();
+    }));
+  }
+  for (auto& future : futures) {
+    ASSERT_TRUE(future.waitFor(60s));
+    EXPECT_EQ(future.get(), 5050);
+  }
+}
+
 TEST(RunInBackground, RunsWithNobodyWaiting) {
   Promise<void> finished;
   Future<void> done = finished.future();

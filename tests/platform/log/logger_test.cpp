@@ -8,6 +8,7 @@
 
 #include "platform/log/logger.h"
 #include "platform/log/signposter.h"
+#include "tests/support/text_lines.h"
 
 namespace vf::log {
 namespace {
@@ -15,13 +16,7 @@ namespace {
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);)
-    lines.push_back(line);
-  return lines;
-}
+using vf::testing::linesOf;
 
 TEST(Logger, OneLinePerMessageWithSubsystemCategoryAndLevel) {
   setDebugLogging(false);

@@ -11,7 +11,10 @@
 // split, and the part is parsed whole.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +48,40 @@ struct SplitOptions {
 // None when no body reaches the threshold or the text is not one the scan follows.
 std::optional<SplitModelText> splitMeshBodies(std::string_view text,
                                               const SplitOptions& options = {});
+
+// The same scan over text that arrives in pieces (an inflating ZIP member), keeping only what
+// it still needs: the skeleton so far and the runs not yet handed out. Each run of a lifted
+// body is handed to `onRun` as soon as it is complete, with the text of the run; the split it
+// builds has the same bodies, runs and skeleton as splitMeshBodies of the whole text.
+class MeshBodySplitter {
+ public:
+  struct Run {
+    std::size_t body;           // index among the lifted bodies
+    std::size_t begin;          // offset in the whole text
+    std::string_view listName;  // the lifted element's name as written ("vertices", "m:triangles")
+    std::string_view text;      // valid during the call
+  };
+  using RunHandler = std::function<void(const Run&)>;
+
+  explicit MeshBodySplitter(const SplitOptions& options, RunHandler onRun);
+  ~MeshBodySplitter();
+  MeshBodySplitter(const MeshBodySplitter&) = delete;
+  MeshBodySplitter& operator=(const MeshBodySplitter&) = delete;
+
+  // Scans the next piece; false once the scan has given up (the text is not one it follows).
+  bool append(std::string_view piece);
+  // The same for a piece written in place: `fill` writes at most `most` bytes into the span it
+  // is given and answers how many it wrote.
+  bool appendWith(std::size_t most, const std::function<std::size_t(std::span<char>)>& fill);
+  // The end of the text. The split, or none when the scan gave up or lifted nothing; then
+  // `wholeText()` holds the whole text when nothing was lifted and the scan did not give up.
+  std::optional<SplitModelText> finish();
+  // After finish() without a split: the text as written, when the scan kept all of it.
+  std::optional<std::string> takeWholeText();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vf::threemf::detail

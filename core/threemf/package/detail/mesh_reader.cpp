@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/threemf/package/detail/number_text.h"
 #include "core/threemf/package/detail/part_reader_context.h"
@@ -71,13 +72,6 @@ std::int64_t integer(const pugi::xml_node& element, const pugi::xml_attribute& a
   return *value;
 }
 
-struct VertexChunk {
-  void reserve(std::size_t nodes) { vertices.reserve(nodes); }
-  std::vector<glm::vec3> vertices;
-  glm::vec3 low{FLT_MAX};
-  glm::vec3 high{-FLT_MAX};
-};
-
 void readVertex(const pugi::xml_node& vertex, VertexChunk& out) {
   glm::vec3 point(0.0f);
   int seen = 0;
@@ -97,13 +91,6 @@ void readVertex(const pugi::xml_node& vertex, VertexChunk& out) {
   out.high = glm::max(out.high, point);
   out.vertices.push_back(point);
 }
-
-struct TriangleChunk {
-  void reserve(std::size_t nodes) { triangles.reserve(nodes); }
-  std::vector<Triangle> triangles;
-  // Empty until a triangle of the chunk has a property reference.
-  std::vector<TriangleProperties> properties;
-};
 
 std::uint32_t vertexIndex(const pugi::xml_node& triangle, const pugi::xml_attribute& attribute,
                           std::uint64_t vertexCount) {
@@ -138,13 +125,6 @@ void readTriangle(const pugi::xml_node& element, std::uint64_t vertexCount, Tria
   if (hasProperties || !out.properties.empty()) out.properties.push_back(properties);
   out.triangles.push_back(triangle);
 }
-
-// A fault found on a worker, with its place in the part's text.
-struct Fault {
-  ModelError::Kind kind = ModelError::Kind::invalidModel;
-  std::size_t offset = 0;
-  std::string detail;
-};
 
 // Reads the elements named `local` among the nodes from `first` on (at most `count` of them)
 // into `out`; answers the first fault, with the offset `base` plus pugixml's.
@@ -216,9 +196,38 @@ std::vector<Chunk> readChildren(PartReaderContext& context, const pugi::xml_node
 }
 
 // The same for a body lifted out of the document: each run is parsed as a fragment.
+// The chunks of a body read as the part streamed in, or the first fault among its runs.
+template <typename Chunk>
+std::vector<Chunk> takePreread(PartReaderContext& context, const MeshBody& body,
+                               std::deque<PrereadRun>& runs) {
+  for (const PrereadRun& run : runs) {
+    if (run.needsNamespaces) throw NeedsWholeText{};
+  }
+  std::uint64_t line = context.bodyLine(body);
+  for (const PrereadRun& run : runs) {
+    const std::optional<Fault>& fault = run.parseFault ? run.parseFault : run.readFault;
+    if (fault)
+      throw ModelError(fault->kind, context.partName(), line + run.faultNewlines, fault->detail);
+    line += run.newlines;
+  }
+  std::vector<Chunk> chunks;
+  chunks.reserve(runs.size());
+  for (PrereadRun& run : runs) {
+    if constexpr (std::is_same_v<Chunk, VertexChunk>) {
+      chunks.push_back(std::move(run.vertices));
+    } else {
+      chunks.push_back(std::move(run.triangles));
+    }
+  }
+  return chunks;
+}
+
 template <typename Chunk, typename ReadOne>
 std::vector<Chunk> readBody(PartReaderContext& context, const pugi::xml_node& parent,
                             const MeshBody& body, std::string_view local, ReadOne readOne) {
+  if (std::deque<PrereadRun>* runs = context.prereadRuns(body)) {
+    return takePreread<Chunk>(context, body, *runs);
+  }
   const std::string usual = childName(parent, local);
   const std::size_t runs = body.runStarts.size();
   std::vector<Chunk> chunks(runs);
@@ -287,6 +296,16 @@ void readTriangles(PartReaderContext& context, const pugi::xml_node& triangles, 
                                 readTriangle(element, vertexCount, out);
                               });
   if (chunks.empty()) return;
+  if (context.isPreread()) {
+    // Runs read before the vertex count was known kept every index below the invalid one.
+    concurrency::parallelFor(chunks.size(), [&](std::size_t k) {
+      for (Triangle& t : chunks[k].triangles) {
+        for (std::uint32_t* index : {&t.v1, &t.v2, &t.v3}) {
+          if (*index >= vertexCount) *index = kInvalidVertexIndex;
+        }
+      }
+    });
+  }
   std::size_t total = 0;
   bool anyProperties = false;
   for (const TriangleChunk& chunk : chunks) {
@@ -314,6 +333,19 @@ void readTriangles(PartReaderContext& context, const pugi::xml_node& triangles, 
 }  // namespace
 
 void checkUnreadBodies(PartReaderContext& context) {
+  if (context.isPreread()) {
+    for (const MeshBody* body : context.unreadBodies()) {
+      std::uint64_t line = context.bodyLine(*body);
+      for (const PrereadRun& run : *context.prereadRuns(*body)) {
+        if (run.parseFault) {
+          throw ModelError(run.parseFault->kind, context.partName(), line + run.faultNewlines,
+                           run.parseFault->detail);
+        }
+        line += run.newlines;
+      }
+    }
+    return;
+  }
   std::vector<std::pair<std::size_t, std::size_t>> runs;
   for (const MeshBody* body : context.unreadBodies()) {
     for (std::size_t k = 0; k < body->runStarts.size(); ++k) {
@@ -328,6 +360,53 @@ void checkUnreadBodies(PartReaderContext& context) {
     faults[k] = parseRun(context, runs[k].first, runs[k].second, fragment, copy);
   });
   failOnFirst(context, faults);
+}
+
+void prereadRun(std::string_view text, std::size_t begin, const std::string& childName,
+                bool vertices, PrereadRun& out) {
+  out.newlines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  const auto newlinesBefore = [&](std::ptrdiff_t offset) {
+    const auto at = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
+    return static_cast<std::uint64_t>(
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  std::vector<char> run(text.begin(), text.end());
+  pugi::xml_document fragment;
+  const std::optional<xml::XmlRefusal> refusal =
+      xml::loadUntrustedXml(fragment, run.data(), run.size(),
+                            pugi::parse_escapes | pugi::parse_fragment, pugi::encoding_utf8);
+  if (refusal) {
+    const std::ptrdiff_t offset = std::max<std::ptrdiff_t>(refusal->offset, 0);
+    out.parseFault = Fault{ModelError::Kind::malformedXML, begin + static_cast<std::size_t>(offset),
+                           "the XML is not well-formed (" + refusal->description + ")"};
+    out.faultNewlines = newlinesBefore(offset);
+    return;
+  }
+  if (vertices) {
+    out.vertices.reserve(text.size() / 32);
+  } else {
+    out.triangles.reserve(text.size() / 32);
+  }
+  try {
+    for (pugi::xml_node child = fragment.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      if (childName != child.name() || NamespaceScope::declaresNamespaces(child)) {
+        out.needsNamespaces = true;
+        return;
+      }
+      if (vertices) {
+        readVertex(child, out.vertices);
+      } else {
+        readTriangle(child, kInvalidVertexIndex, out.triangles);
+      }
+    }
+  } catch (ElementFault& fault) {
+    out.readFault = Fault{ModelError::Kind::invalidModel,
+                          begin + static_cast<std::size_t>(fault.element.offset_debug()),
+                          std::move(fault.detail)};
+    out.faultNewlines = newlinesBefore(fault.element.offset_debug());
+  }
 }
 
 void readMesh(PartReaderContext& context, const pugi::xml_node& element, Mesh& mesh) {

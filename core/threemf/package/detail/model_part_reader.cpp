@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "core/threemf/package/detail/number_text.h"
 #include "core/threemf/package/detail/part_reader_context.h"
 #include "core/threemf/package/package_reader.h"
+#include "platform/concurrency/background_pool.h"
 #include "platform/xml/untrusted_xml.h"
 
 namespace vf::threemf::detail {
@@ -88,8 +94,46 @@ std::uint64_t PartReaderContext::lineOf(const pugi::xml_node& element) const {
   return lineAt(originalOffset(element));
 }
 
+PartReaderContext::PartReaderContext(const std::string& partName, std::size_t partIndex,
+                                     const SplitModelText& split, PrereadBodies& preread)
+    : PartReaderContext(partName, split.skeleton, partIndex, &split) {
+  preread_ = &preread;
+  std::size_t removed = 0;
+  std::uint64_t newlines = 0;
+  for (std::size_t k = 0; k < split.bodies.size(); ++k) {
+    removedBefore_.push_back(removed);
+    newlinesBefore_.push_back(newlines);
+    removed += split.bodies[k].end - split.bodies[k].begin;
+    for (const PrereadRun& run : preread[k])
+      newlines += run.newlines;
+  }
+  removedBefore_.push_back(removed);
+  newlinesBefore_.push_back(newlines);
+}
+
+std::deque<PrereadRun>* PartReaderContext::prereadRuns(const MeshBody& body) {
+  if (!preread_) return nullptr;
+  return &(*preread_)[static_cast<std::size_t>(&body - split_->bodies.data())];
+}
+
 std::uint64_t PartReaderContext::lineAt(std::size_t offset) const {
+  if (preread_) {
+    // Only the skeleton is kept: the lines of the bodies before the offset are counted apart.
+    const auto& bodies = split_->bodies;
+    const auto after =
+        std::upper_bound(bodies.begin(), bodies.end(), offset,
+                         [](std::size_t value, const MeshBody& body) { return value < body.end; });
+    const auto k = static_cast<std::size_t>(after - bodies.begin());
+    if (after != bodies.end() && offset > after->begin) return 0;  // inside a body
+    offset -= removedBefore_[k];
+    if (offset > text_.size()) return 0;
+    return countLines(offset) + newlinesBefore_[k];
+  }
   if (offset > text_.size()) return 0;
+  return countLines(offset);
+}
+
+std::uint64_t PartReaderContext::countLines(std::size_t offset) const {
   if (offset < countedOffset_) {
     countedOffset_ = 0;
     countedLine_ = 1;
@@ -264,27 +308,11 @@ void registerPropertyResource(PartReaderContext& context, const pugi::xml_node& 
   context.content().resources.byID.emplace(id, std::move(resource));
 }
 
-PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
-                          std::size_t partIndex, bool readBuild, const SplitOptions& splitOptions) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  // Large meshes are parsed apart from the rest of the document (see mesh_body_scanner.h).
-  std::optional<SplitModelText> split = splitMeshBodies(text, splitOptions);
-  pugi::xml_document document;
-  // Entities are decoded; line ends and blanks in values stay as written, since every value
-  // read here is a name, a number or a list of numbers.
-  const std::optional<xml::XmlRefusal> refusal =
-      split ? xml::loadUntrustedXml(document, split->skeleton.data(), split->skeleton.size(),
-                                    pugi::parse_escapes)
-            : xml::loadUntrustedXml(document, bytes.data(), bytes.size(), pugi::parse_escapes);
-  if (refusal) {
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
-    const std::size_t original = split ? split->originalOffset(offset) : offset;
-    throw ModelError(ModelError::Kind::malformedXML, partName,
-                     lineAtOffset(text, static_cast<std::ptrdiff_t>(original)),
-                     "the XML is not well-formed (" + refusal->description + ")");
-  }
+namespace {
 
-  PartReaderContext context(partName, text, partIndex, split ? &*split : nullptr);
+// Reads the parsed document's model, resources and build.
+PartContent readDocument(PartReaderContext& context, const pugi::xml_document& document,
+                         const std::string& partName, bool readBuild) {
   const pugi::xml_node model = document.document_element();
   NamespaceScope& scope = context.scope();
   const ScopedNamespaces rootDeclarations(scope, model);
@@ -305,6 +333,176 @@ PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& part
   }
   checkUnreadBodies(context);
   return std::move(context.content());
+}
+
+// Bytes inflated at a time, and runs read at once, when a part streams in.
+constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
+
+std::size_t runsInFlight() {
+  return static_cast<std::size_t>(std::max(1, concurrency::poolConcurrency()));
+}
+
+// The scan of a part's text, one block after the other, on the pool while the caller inflates
+// the next blocks: whoever holds the scan's lock scans the queued blocks in order. When blocks
+// pile up (no pool thread free), the inflating thread scans them itself.
+class PipelinedScan {
+ public:
+  explicit PipelinedScan(MeshBodySplitter& splitter) : splitter_(splitter) {}
+
+  // Queues a block; false once the scan has given up.
+  bool push(std::unique_ptr<char[]> data, std::size_t size, const concurrency::SpawnJob& spawn) {
+    std::size_t queued = 0;
+    {
+      const std::lock_guard lock(queueMutex_);
+      queue_.push_back({std::move(data), size});
+      queued = queue_.size();
+    }
+    if (queued > kMostQueued) {
+      drain();
+    } else if (!scheduled_.exchange(true)) {
+      spawn([this] { drainScheduled(); });
+    }
+    return followed_;
+  }
+
+  // Scans what is queued and ends the scan: the split, or the whole text, or neither.
+  void finish(std::optional<SplitModelText>& split, std::optional<std::string>& whole) {
+    drain();
+    const std::lock_guard lock(scanMutex_);
+    if (!followed_) return;
+    split = splitter_.finish();
+    if (!split) whole = splitter_.takeWholeText();
+  }
+
+ private:
+  static constexpr std::size_t kMostQueued = 8;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+  };
+
+  void drain() {
+    const std::lock_guard scan(scanMutex_);
+    while (true) {
+      Block block;
+      {
+        const std::lock_guard lock(queueMutex_);
+        if (queue_.empty()) return;
+        block = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (followed_ && !splitter_.append(std::string_view(block.data.get(), block.size))) {
+        followed_ = false;
+      }
+    }
+  }
+
+  void drainScheduled() {
+    while (true) {
+      drain();
+      scheduled_ = false;
+      {
+        const std::lock_guard lock(queueMutex_);
+        if (queue_.empty()) return;
+      }
+      if (scheduled_.exchange(true)) return;  // another job scans the new blocks
+    }
+  }
+
+  MeshBodySplitter& splitter_;
+  std::mutex scanMutex_;
+  std::mutex queueMutex_;
+  std::deque<Block> queue_;
+  std::atomic<bool> scheduled_{false};
+  std::atomic<bool> followed_{true};
+};
+
+}  // namespace
+
+PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
+                          std::size_t partIndex, bool readBuild, const SplitOptions& splitOptions) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Large meshes are parsed apart from the rest of the document (see mesh_body_scanner.h).
+  std::optional<SplitModelText> split = splitMeshBodies(text, splitOptions);
+  pugi::xml_document document;
+  // Entities are decoded; line ends and blanks in values stay as written, since every value
+  // read here is a name, a number or a list of numbers.
+  const std::optional<xml::XmlRefusal> refusal =
+      split ? xml::loadUntrustedXml(document, split->skeleton.data(), split->skeleton.size(),
+                                    pugi::parse_escapes)
+            : xml::loadUntrustedXml(document, bytes.data(), bytes.size(), pugi::parse_escapes);
+  if (refusal) {
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
+    const std::size_t original = split ? split->originalOffset(offset) : offset;
+    throw ModelError(ModelError::Kind::malformedXML, partName,
+                     lineAtOffset(text, static_cast<std::ptrdiff_t>(original)),
+                     "the XML is not well-formed (" + refusal->description + ")");
+  }
+  PartReaderContext context(partName, text, partIndex, split ? &*split : nullptr);
+  return readDocument(context, document, partName, readBuild);
+}
+
+std::optional<PartContent> readStreamedModelPart(const PartSource& source,
+                                                 const std::function<void(std::uint64_t)>& read,
+                                                 const std::string& partName, std::size_t partIndex,
+                                                 bool readBuild, const SplitOptions& splitOptions) {
+  PrereadBodies preread;
+  std::optional<SplitModelText> split;
+  std::optional<std::string> whole;
+  std::uint64_t size = 0;
+  std::optional<MeshBodySplitter> splitter;
+  std::optional<PipelinedScan> scan;
+  concurrency::produceAndRun(runsInFlight(), [&](const concurrency::SpawnJob& spawn) {
+    splitter.emplace(splitOptions, [&](const MeshBodySplitter::Run& run) {
+      if (run.body == preread.size()) preread.emplace_back();
+      PrereadRun& slot = preread.back().emplace_back();
+      const std::string_view list = run.listName;
+      const bool vertices = list.ends_with("vertices");
+      const std::size_t colon = list.find(':');
+      std::string child =
+          colon == std::string_view::npos ? "" : std::string(list.substr(0, colon + 1));
+      child += vertices ? "vertex" : "triangle";
+      spawn([&slot, text = std::string(run.text), begin = run.begin, child = std::move(child),
+             vertices] { prereadRun(text, begin, child, vertices, slot); });
+    });
+    scan.emplace(*splitter);
+    while (true) {
+      auto block = std::make_unique_for_overwrite<char[]>(kStreamBlock);
+      const std::size_t got = source(std::span(block.get(), kStreamBlock));
+      if (got == 0) break;
+      size += got;
+      if (!scan->push(std::move(block), got, spawn)) return;
+    }
+    scan->finish(split, whole);
+  });
+  if (!split && !whole) return std::nullopt;
+  read(size);
+  if (!split) {
+    std::vector<std::byte> bytes(whole->size());
+    std::memcpy(bytes.data(), whole->data(), whole->size());
+    whole.reset();
+    return readModelPart(bytes, partName, partIndex, readBuild, splitOptions);
+  }
+
+  // The skeleton is parsed from a copy: the parse writes into its text, and lines are counted
+  // in the text as written.
+  std::vector<char> parsed(split->skeleton.begin(), split->skeleton.end());
+  pugi::xml_document document;
+  PartReaderContext context(partName, partIndex, *split, preread);
+  const std::optional<xml::XmlRefusal> refusal =
+      xml::loadUntrustedXml(document, parsed.data(), parsed.size(), pugi::parse_escapes);
+  if (refusal) {
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(refusal->offset, 0));
+    throw ModelError(ModelError::Kind::malformedXML, partName,
+                     context.lineAt(split->originalOffset(offset)),
+                     "the XML is not well-formed (" + refusal->description + ")");
+  }
+  try {
+    return readDocument(context, document, partName, readBuild);
+  } catch (const NeedsWholeText&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace vf::threemf::detail

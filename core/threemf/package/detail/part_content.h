@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,5 +54,18 @@ struct PartContent {
 // recorded on the meshes; `split` says which mesh lists are parsed apart. Throws ModelError.
 PartContent readModelPart(std::vector<std::byte>& bytes, const std::string& partName,
                           std::size_t partIndex, bool readBuild, const SplitOptions& split = {});
+
+// Writes the next bytes of a part into the span and answers how many; 0 at the end.
+using PartSource = std::function<std::size_t(std::span<char>)>;
+
+// The same read over a part that streams in (an inflating ZIP member), without ever holding its
+// whole text: the large lists are read in runs on the pool as they arrive. `read(size)` is
+// called once the part has been read to its end, before anything in it is reported. Answers
+// none when the text needs a read of the whole (it is not one the list scan follows, or a
+// list needs the namespaces in force): the caller reads the part again with readModelPart.
+std::optional<PartContent> readStreamedModelPart(const PartSource& source,
+                                                 const std::function<void(std::uint64_t)>& read,
+                                                 const std::string& partName, std::size_t partIndex,
+                                                 bool readBuild, const SplitOptions& split = {});
 
 }  // namespace vf::threemf::detail

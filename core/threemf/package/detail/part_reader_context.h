@@ -2,8 +2,10 @@
 // The state one model part's element readers share: the part's name and text (for error
 // lines), the namespace scope, and the content read so far.
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,52 @@
 
 namespace vf::threemf::detail {
 
+// A fault found in a list, with its place in the part's text.
+struct Fault {
+  ModelError::Kind kind = ModelError::Kind::invalidModel;
+  std::size_t offset = 0;
+  std::string detail;
+};
+
+struct VertexChunk {
+  void reserve(std::size_t nodes) { vertices.reserve(nodes); }
+  std::vector<glm::vec3> vertices;
+  glm::vec3 low{FLT_MAX};
+  glm::vec3 high{-FLT_MAX};
+};
+
+struct TriangleChunk {
+  void reserve(std::size_t nodes) { triangles.reserve(nodes); }
+  std::vector<Triangle> triangles;
+  // Empty until a triangle of the chunk has a property reference.
+  std::vector<TriangleProperties> properties;
+};
+
+// A run of a lifted list read as the part streamed in, before the document around it was
+// parsed. Its children are read as the list's own elements when they carry the list's prefix
+// and declare no namespace, as a read in the document would take them; a run with any other
+// element needs the namespaces in force and is read again with the whole text.
+struct PrereadRun {
+  std::uint64_t newlines = 0;  // in the run's text
+  std::optional<Fault> parseFault;
+  std::optional<Fault> readFault;
+  std::uint64_t faultNewlines = 0;  // in the run's text before the fault
+  bool needsNamespaces = false;
+  VertexChunk vertices;
+  TriangleChunk triangles;
+};
+
+// The runs of each lifted body, in document order.
+using PrereadBodies = std::deque<std::deque<PrereadRun>>;
+
+// Reads one run: `text` starts at `begin` in the part and holds whole children of a list
+// whose children are named `childName` ("vertex" or "triangle", with the list's prefix).
+void prereadRun(std::string_view text, std::size_t begin, const std::string& childName,
+                bool vertices, PrereadRun& out);
+
+// Thrown when a preread list turns out to need the whole text after all.
+struct NeedsWholeText {};
+
 class PartReaderContext {
  public:
   // `text` is the part's whole text, as written; `split`, when given, the skeleton the document
@@ -29,6 +77,16 @@ class PartReaderContext {
         partIndex_(partIndex),
         split_(split),
         bodyRead_(split ? split->bodies.size() : 0, false) {}
+  // For a part read as it streamed in: `split` holds the skeleton (the only text kept) and the
+  // lifted bodies, whose runs `preread` holds.
+  PartReaderContext(const std::string& partName, std::size_t partIndex, const SplitModelText& split,
+                    PrereadBodies& preread);
+
+  // The runs of a lifted body, when the part was read as it streamed in; null otherwise.
+  std::deque<PrereadRun>* prereadRuns(const MeshBody& body);
+  bool isPreread() const { return preread_ != nullptr; }
+  // The 1-based line where a lifted body's text starts.
+  std::uint64_t bodyLine(const MeshBody& body) const { return lineAt(body.begin); }
 
   NamespaceScope& scope() { return scope_; }
   PartContent& content() { return content_; }
@@ -74,11 +132,18 @@ class PartReaderContext {
   std::optional<std::string> productionPath(const pugi::xml_node& element) const;
 
  private:
+  // The 1-based line of an offset into text_.
+  std::uint64_t countLines(std::size_t offset) const;
+
   std::string partName_;
   std::string_view text_;
   std::size_t partIndex_;
   const SplitModelText* split_;
   std::vector<bool> bodyRead_;
+  PrereadBodies* preread_ = nullptr;
+  // For a preread part: per lifted body, the bytes and line ends of the bodies before it.
+  std::vector<std::size_t> removedBefore_;
+  std::vector<std::uint64_t> newlinesBefore_;
   mutable std::size_t countedOffset_ = 0;
   mutable std::uint64_t countedLine_ = 1;
   NamespaceScope scope_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <sstream>
 
 #include "core/threemf/package/detail/mesh_body_scanner.h"
@@ -54,6 +57,66 @@ TEST(MeshBodyScanner, LiftsListsOfMeshesOutInRunsOfWholeElements) {
   const std::size_t model = split->skeleton.find("</model>");
   EXPECT_EQ(split->originalOffset(model), text.find("</model>"));
   EXPECT_EQ(split->originalOffset(3), 3u);
+}
+
+// The split of text that arrives in pieces, and the runs handed out on the way.
+struct PiecewiseSplit {
+  std::optional<SplitModelText> split;
+  std::vector<std::pair<std::size_t, std::string>> runs;  // body, text
+};
+
+PiecewiseSplit splitInPieces(std::string_view text, const SplitOptions& options,
+                             std::size_t piece) {
+  PiecewiseSplit result;
+  MeshBodySplitter splitter(options, [&](const MeshBodySplitter::Run& run) {
+    result.runs.emplace_back(run.body, std::string(run.text));
+  });
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    if (!splitter.append(text.substr(at, piece))) return result;
+  }
+  result.split = splitter.finish();
+  return result;
+}
+
+TEST(MeshBodyScanner, TextInPiecesOfEverySizeSplitsAsTheWholeText) {
+  const std::string text =
+      R"(<?xml version="1.0"?><!-- a <mesh> --><model><resources><object id="1"><mesh>)"
+      R"(<vertices><vertex x="0" y="0" z="0"/><!-- </vertices> --><vertex x="1" note='a>b'/>)"
+      R"(<![CDATA[ <x> ]]><?pi </vertices> ?></vertices><triangles><triangle v1="0"/>)"
+      R"(<triangle v1="1"/></triangles></mesh></object><object id="2"><mesh><vertices>)"
+      R"(<vertex x="2"/></vertices></mesh></object></resources></model>)";
+  for (const SplitOptions options : {kEveryBody, SplitOptions{0, 40}, SplitOptions{60, 1}}) {
+    const auto whole = splitMeshBodies(text, options);
+    ASSERT_TRUE(whole);
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+      SCOPED_TRACE(piece);
+      const PiecewiseSplit pieces = splitInPieces(text, options, piece);
+      ASSERT_TRUE(pieces.split);
+      EXPECT_EQ(pieces.split->skeleton, whole->skeleton);
+      ASSERT_EQ(pieces.split->bodies.size(), whole->bodies.size());
+      std::size_t run = 0;
+      for (std::size_t b = 0; b < whole->bodies.size(); ++b) {
+        const MeshBody& expected = whole->bodies[b];
+        EXPECT_EQ(pieces.split->bodies[b].skeletonNameOffset, expected.skeletonNameOffset);
+        EXPECT_EQ(pieces.split->bodies[b].begin, expected.begin);
+        EXPECT_EQ(pieces.split->bodies[b].end, expected.end);
+        EXPECT_EQ(pieces.split->bodies[b].runStarts, expected.runStarts);
+        for (std::size_t k = 0; k < expected.runStarts.size(); ++k, ++run) {
+          const std::size_t end =
+              k + 1 < expected.runStarts.size() ? expected.runStarts[k + 1] : expected.end;
+          ASSERT_LT(run, pieces.runs.size());
+          EXPECT_EQ(pieces.runs[run].first, b);
+          EXPECT_EQ(pieces.runs[run].second,
+                    text.substr(expected.runStarts[k], end - expected.runStarts[k]));
+        }
+      }
+      EXPECT_EQ(run, pieces.runs.size());
+    }
+  }
+  // Text the scan does not follow gives no split in pieces either.
+  EXPECT_FALSE(
+      splitInPieces("<!DOCTYPE m><model><mesh><vertices/></mesh></model>", kEveryBody, 3).split);
+  EXPECT_FALSE(splitInPieces("<model><mesh><vertices><v/></vertices></mesh>", kEveryBody, 5).split);
 }
 
 TEST(MeshBodyScanner, GivesNoSplitForTextItDoesNotFollow) {
@@ -110,6 +173,32 @@ std::string readWith(const std::string& xml, const SplitOptions& options) {
   try {
     return described(readModelPart(bytes, "/3D/3dmodel.model", 0, true, options));
   } catch (const ModelError& error) {
+    return "error: " + error.localizedDescription();
+  }
+}
+
+// The part read as it streams in, `piece` bytes at a time; a part the streamed read hands back
+// is read whole, as the package reader does. `streamed` tells which way it went.
+std::string readStreamedWith(const std::string& xml, const SplitOptions& options, std::size_t piece,
+                             bool& streamed) {
+  std::size_t at = 0;
+  const PartSource source = [&](std::span<char> into) {
+    const std::size_t n = std::min({piece, into.size(), xml.size() - at});
+    std::copy_n(xml.data() + at, n, into.data());
+    at += n;
+    return n;
+  };
+  std::optional<std::uint64_t> size;
+  try {
+    std::optional<PartContent> content = readStreamedModelPart(
+        source, [&](std::uint64_t read) { size = read; }, "/3D/3dmodel.model", 0, true, options);
+    streamed = content.has_value();
+    if (!content) return readWith(xml, options);
+    EXPECT_EQ(size, xml.size());
+    return described(*content);
+  } catch (const ModelError& error) {
+    streamed = true;
+    EXPECT_EQ(size, xml.size()) << "faults are reported once the whole part is read";
     return "error: " + error.localizedDescription();
   }
 }
@@ -174,6 +263,20 @@ TEST(MeshBodyScanner, SplitAndWholeReadsAgree) {
     const std::string whole = readWith(xml, {SIZE_MAX, SIZE_MAX});
     EXPECT_EQ(readWith(xml, kEveryBody), whole);
     EXPECT_EQ(readWith(xml, {0, 1000}), whole);
+    for (const std::size_t piece : {std::size_t{13}, std::size_t{4096}, SIZE_MAX}) {
+      bool streamed = false;
+      EXPECT_EQ(readStreamedWith(xml, kEveryBody, piece, streamed), whole) << piece;
+      EXPECT_EQ(readStreamedWith(xml, {0, 1000}, piece, streamed), whole) << piece;
+      EXPECT_EQ(readStreamedWith(xml, {}, piece, streamed), whole) << piece;
+    }
+  }
+  // Lists whose children carry the list's own prefix are read as they stream in; others are
+  // read again whole.
+  for (const auto& [index, streams] :
+       {std::pair{0, true}, std::pair{1, false}, std::pair{3, true}, std::pair{5, true}}) {
+    bool streamed = false;
+    readStreamedWith(cases[static_cast<std::size_t>(index)].second, kEveryBody, 64, streamed);
+    EXPECT_EQ(streamed, streams) << cases[static_cast<std::size_t>(index)].first;
   }
   // Lines after lifted lists are the lines of the text as written.
   const std::string& late = cases[5].second;  // the fault after the list
@@ -183,6 +286,19 @@ TEST(MeshBodyScanner, SplitAndWholeReadsAgree) {
                      '\n');
   EXPECT_NE(readWith(late, kEveryBody).find("line " + std::to_string(line) + ":"),
             std::string::npos);
+  // Also when line ends follow element names, which the parse overwrites in its own text.
+  std::string broken = late;
+  for (std::size_t at = 0; (at = broken.find("<object ", at)) != std::string::npos; at += 8)
+    broken[at + 7] = '\n';
+  broken.replace(broken.find("<item "), 6, "<item\n");
+  const auto brokenLine =
+      1 + std::count(broken.begin(),
+                     broken.begin() + static_cast<std::ptrdiff_t>(broken.find("<item")), '\n');
+  bool streamed = false;
+  EXPECT_NE(readStreamedWith(broken, kEveryBody, 4096, streamed)
+                .find("line " + std::to_string(brokenLine) + ":"),
+            std::string::npos);
+  EXPECT_TRUE(streamed);
 }
 
 }  // namespace
