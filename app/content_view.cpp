@@ -7,15 +7,14 @@
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "app/file_dialogs.h"
 #include "app/symbols.h"
 #include "core/viewer/scene_error.h"
+#include "ui/content_pages.h"
 #include "ui/content_widgets.h"
 #include "ui/controls_view.h"
 #include "ui/controls_view_model.h"
-#include "ui/file_info_view.h"
 #include "ui/model_scene_view.h"
 #include "ui/scene_view_binding.h"
 #include "ui/styled_text.h"
@@ -23,7 +22,6 @@
 namespace vf::app {
 namespace {
 
-constexpr double kInfoPanelMinimumColumnWidth = 400;
 constexpr int kOuterInset = 16;
 
 QLabel* makeLabel(const QString& text, TextStyle style, bool secondary, QWidget* parent) {
@@ -33,26 +31,10 @@ QLabel* makeLabel(const QString& text, TextStyle style, bool secondary, QWidget*
   return label;
 }
 
-// A column that fills its page and centres its children.
-QVBoxLayout* centredColumn(QWidget* page, int spacing) {
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  column->addStretch(1);
-  return column;
-}
-
-void addCentred(QVBoxLayout* column, QWidget* widget) {
-  column->addWidget(widget, 0, Qt::AlignHCenter);
-}
-
 }  // namespace
 
 ContentView::ContentView(const Url& url, ViewerServices services, QWidget* parent)
-    : QWidget(parent),
-      services_(std::move(services)),
-      colors_(modelColors(url)),
-      viewWidth_(std::numeric_limits<double>::infinity()) {
+    : QWidget(parent), services_(std::move(services)), colors_(modelColors(url)) {
   if (!services_.load.fileType) services_.load.fileType = ContentLoadServices::standard().fileType;
   if (!services_.sceneView.make) services_.sceneView = SceneViewFactory::openGL();
   model_ = ContentModel::make(services_.load);
@@ -71,14 +53,9 @@ ContentView::ContentView(const Url& url, ViewerServices services, QWidget* paren
       controls_->applyCapabilities(*capabilities);
   }));
 
-  using ControlsField = ControlsViewModel::Field;
-  subscriptions_.push_back(controls_->subscribe(ControlsField::capabilities, [this] {
-    refreshCapabilityTexts();
-    pushSceneViewInputs();
-  }));
-  for (ControlsField field : {ControlsField::projectionMode, ControlsField::cameraPreset,
-                              ControlsField::cameraPresetRequestID})
-    subscriptions_.push_back(controls_->subscribe(field, [this] { pushSceneViewInputs(); }));
+  // The scene page keeps its view in step with the control model itself.
+  subscriptions_.push_back(controls_->subscribe(ControlsViewModel::Field::capabilities,
+                                                [this] { refreshCapabilityTexts(); }));
 
   refreshCapabilityTexts();
   refresh();
@@ -99,8 +76,11 @@ void ContentView::buildPages() {
   column->setContentsMargins(kOuterInset, kOuterInset, kOuterInset, kOuterInset);
   column->setSpacing(12);
   stack_ = new QStackedLayout;
-  pages_[std::size_t(State::loading)] = buildLoadingPage();
-  pages_[std::size_t(State::scene)] = buildScenePage();
+  loadingPage_ = new LoadingPage(this);
+  pages_[std::size_t(State::loading)] = loadingPage_;
+  scenePage_ = new ScenePage(*controls_, services_.sceneView, colors_, this);
+  scenePage_->installEventFilter(this);
+  pages_[std::size_t(State::scene)] = scenePage_;
   pages_[std::size_t(State::folderAccess)] = buildFolderPage();
   pages_[std::size_t(State::empty)] = buildEmptyPage();
   for (QWidget* page : pages_)
@@ -109,47 +89,6 @@ void ContentView::buildPages() {
   banner_ = new ErrorBanner(this);
   banner_->hide();
   column->addWidget(banner_);
-}
-
-QWidget* ContentView::buildScenePage() {
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("scenePage"));
-  page->installEventFilter(this);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-
-  auto* controlRow = new QHBoxLayout;
-  controlRow->addStretch(1);
-  strip_ = new ControlsView(*controls_, page);
-  controlRow->addWidget(strip_);
-  column->addLayout(controlRow);
-
-  sceneArea_ = new SceneArea(page);
-  sceneArea_->setSceneView(services_.sceneView.make(sceneViewInputs(*controls_, nullptr, colors_)));
-  column->addWidget(sceneArea_, 1);
-
-  auto* helpRow = new QHBoxLayout;
-  mouseHelp_ = new QLabel(page);
-  mouseHelp_->setObjectName(QStringLiteral("mouseHelp"));
-  styleLabel(*mouseHelp_, TextStyle::footnote, true);
-  helpRow->addWidget(mouseHelp_);
-  helpRow->addStretch(1);
-  column->addLayout(helpRow);
-  return page;
-}
-
-QWidget* ContentView::buildLoadingPage() {
-  auto* page = new QWidget(this);
-  QVBoxLayout* column = centredColumn(page, 8);
-  busy_ = new BusyIndicator(page);
-  addCentred(column, busy_);
-  loadingText_ = new QLabel(page);
-  loadingText_->setObjectName(QStringLiteral("loadingText"));
-  styleLabel(*loadingText_, TextStyle::body, true);
-  addCentred(column, loadingText_);
-  column->addStretch(1);
-  return page;
 }
 
 QWidget* ContentView::buildFolderPage() {
@@ -193,12 +132,28 @@ QWidget* ContentView::buildEmptyPage() {
 
 // --- reading the models
 
+ControlsView* ContentView::controlStrip() const {
+  return scenePage_->controlStrip();
+}
+
+SceneArea* ContentView::sceneArea() const {
+  return scenePage_->sceneArea();
+}
+
 QWidget* ContentView::sceneView() const {
-  return sceneArea_->sceneView();
+  return scenePage_->sceneView();
 }
 
 InfoPanel* ContentView::infoPanel() const {
-  return sceneArea_->infoPanel();
+  return scenePage_->infoPanel();
+}
+
+QLabel* ContentView::mouseHelpLabel() const {
+  return scenePage_->mouseHelpLabel();
+}
+
+QLabel* ContentView::loadingLabel() const {
+  return loadingPage_->label();
 }
 
 bool ContentView::isInfoPanelShown() const {
@@ -216,11 +171,7 @@ void ContentView::refresh() {
                                                        : State::empty;
   // Each showing of a scene starts the view over, as each load brings a scene of its own; away
   // from the scene state the view lets go of the last one.
-  const std::shared_ptr<scene::Scene> shown = state == State::scene ? model_->scene() : nullptr;
-  if (shownScene_ != shown) {
-    shownScene_ = shown;
-    pushSceneViewInputs();
-  }
+  scenePage_->setScene(state == State::scene ? model_->scene() : nullptr);
   state_ = state;
   stack_->setCurrentWidget(statePage(state));
 
@@ -232,26 +183,13 @@ void ContentView::refresh() {
 }
 
 void ContentView::refreshInfoPanel() {
-  const auto& info = model_->fileInfo();
-  sceneArea_->setInfoPanel(info ? new InfoPanel(makeInfoView(*info), sceneArea_) : nullptr);
-  updateInfoPanelVisibility();
-}
-
-void ContentView::updateInfoPanelVisibility() {
-  if (InfoPanel* panel = infoPanel()) panel->setVisible(viewWidth_ >= kInfoPanelMinimumColumnWidth);
+  scenePage_->setFileInfo(model_->fileInfo());
 }
 
 void ContentView::refreshCapabilityTexts() {
   const ModelCapabilities& capabilities = controls_->capabilities();
-  mouseHelp_->setTextFormat(Qt::RichText);
-  mouseHelp_->setText(markdownToRichText(QString::fromStdString(capabilities.mouseHelp)));
-  loadingText_->setText(
-      tr("Loading %1 model...").arg(QString::fromStdString(capabilities.displayName)));
-}
-
-void ContentView::pushSceneViewInputs() {
-  if (QWidget* view = sceneView())
-    services_.sceneView.update(view, sceneViewInputs(*controls_, shownScene_, colors_));
+  scenePage_->setMouseHelp(capabilities.mouseHelp);
+  loadingPage_->setDisplayName(capabilities.displayName);
 }
 
 // --- appearing and disappearing
@@ -302,10 +240,9 @@ void ContentView::onDisappear() {
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == statePage(State::scene) && event->type() == QEvent::Resize) {
-    viewWidth_ = statePage(State::scene)->width();
-    updateInfoPanelVisibility();
-  }
+  // The panel's width rule reads the column the scene page fills.
+  if (watched == scenePage_ && event->type() == QEvent::Resize)
+    scenePage_->setInfoPanelWidth(scenePage_->width());
   return QWidget::eventFilter(watched, event);
 }
 

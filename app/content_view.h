@@ -27,12 +27,13 @@ class QPushButton;
 class QStackedLayout;
 
 namespace vf {
-class BusyIndicator;
 class ControlsView;
 class ControlsViewModel;
 class ErrorBanner;
 class InfoPanel;
+class LoadingPage;
 class SceneArea;
+class ScenePage;
 }  // namespace vf
 
 namespace vf::app {
@@ -60,13 +61,13 @@ class ContentView : public QWidget {
   const std::shared_ptr<ControlsViewModel>& controlsModel() const { return controls_; }
 
   // The parts, for the window and for tests.
-  ControlsView* controlStrip() const { return strip_; }
-  SceneArea* sceneArea() const { return sceneArea_; }
+  ControlsView* controlStrip() const;
+  SceneArea* sceneArea() const;
   QWidget* sceneView() const;
   InfoPanel* infoPanel() const;
   bool isInfoPanelShown() const;
-  QLabel* mouseHelpLabel() const { return mouseHelp_; }
-  QLabel* loadingLabel() const { return loadingText_; }
+  QLabel* mouseHelpLabel() const;
+  QLabel* loadingLabel() const;
   ErrorBanner* errorBanner() const { return banner_; }
   QPushButton* folderAccessButton() const { return grantButton_; }
   QWidget* statePage(State state) const;
@@ -78,8 +79,6 @@ class ContentView : public QWidget {
 
  private:
   void buildPages();
-  QWidget* buildScenePage();
-  QWidget* buildLoadingPage();
   QWidget* buildFolderPage();
   QWidget* buildEmptyPage();
 
@@ -87,27 +86,20 @@ class ContentView : public QWidget {
   void onDisappear();
   void refresh();
   void refreshInfoPanel();
-  void updateInfoPanelVisibility();
   void refreshCapabilityTexts();
-  void pushSceneViewInputs();
   void requestFolderAccess();
 
   ViewerServices services_;
   std::shared_ptr<ContentModel> model_;
   std::shared_ptr<ControlsViewModel> controls_;
   ModelColors colors_;
-  double viewWidth_;
   std::optional<QString> notice_;  // shown in the banner when the model holds no error
   State state_ = State::empty;
-  std::shared_ptr<scene::Scene> shownScene_;
 
   QStackedLayout* stack_ = nullptr;
   std::array<QWidget*, 4> pages_{};
-  ControlsView* strip_ = nullptr;
-  SceneArea* sceneArea_ = nullptr;
-  QLabel* mouseHelp_ = nullptr;
-  BusyIndicator* busy_ = nullptr;
-  QLabel* loadingText_ = nullptr;
+  ScenePage* scenePage_ = nullptr;
+  LoadingPage* loadingPage_ = nullptr;
   QPushButton* grantButton_ = nullptr;
   ErrorBanner* banner_ = nullptr;
 

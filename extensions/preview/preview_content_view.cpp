@@ -1,110 +1,46 @@
 #include "extensions/preview/preview_content_view.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <limits>
 
+#include "ui/content_pages.h"
 #include "ui/content_widgets.h"
-#include "ui/controls_view.h"
-#include "ui/controls_view_model.h"
-#include "ui/file_info_view.h"
 #include "ui/styled_text.h"
 
 namespace vf::preview {
 namespace {
 
 constexpr int kRootSpacing = 10;
-constexpr int kSceneSpacing = 8;
 constexpr int kRootPadding = 16;
-
-// A page whose content sits in the middle.
-QVBoxLayout* centredColumn(QWidget* page, int spacing) {
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  column->addStretch(1);
-  return column;
-}
 
 }  // namespace
 
 PreviewContentView::PreviewContentView(ControlsViewModel& controls, SceneViewFactory sceneView,
                                        QWidget* parent)
-    : QWidget(parent),
-      controls_(controls),
-      sceneViewFactory_(std::move(sceneView)),
-      viewWidth_(std::numeric_limits<double>::infinity()) {
-  if (!sceneViewFactory_.make) sceneViewFactory_ = SceneViewFactory::openGL();
+    : QWidget(parent) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(kRootPadding, kRootPadding, kRootPadding, kRootPadding);
   root->setSpacing(kRootSpacing);
   stack_ = new QStackedLayout;
-  pages_[std::size_t(State::loading)] = buildLoadingPage();
-  pages_[std::size_t(State::scene)] = buildScenePage();
+  loadingPage_ = new LoadingPage(this);
+  pages_[std::size_t(State::loading)] = loadingPage_;
+  scenePage_ = new ScenePage(controls, std::move(sceneView), state_.colors, this);
+  pages_[std::size_t(State::scene)] = scenePage_;
   pages_[std::size_t(State::error)] = buildErrorPage();
   pages_[std::size_t(State::placeholder)] = buildPlaceholderPage();
   for (QWidget* page : pages_)
     stack_->addWidget(page);
   root->addLayout(stack_, 1);
   stack_->setCurrentWidget(pages_[std::size_t(State::placeholder)]);
-
-  using Field = ControlsViewModel::Field;
-  for (Field field : {Field::capabilities, Field::projectionMode, Field::cameraPreset,
-                      Field::cameraPresetRequestID})
-    subscriptions_.push_back(controls_.subscribe(field, [this] { pushSceneViewInputs(); }));
 }
 
 PreviewContentView::~PreviewContentView() {
-  subscriptions_.clear();
   // The children read the control model, which may go right after this view.
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-}
-
-QWidget* PreviewContentView::buildScenePage() {
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kSceneSpacing);
-
-  auto* controlRow = new QHBoxLayout;
-  controlRow->addStretch(1);
-  strip_ = new ControlsView(controls_, page);
-  controlRow->addWidget(strip_);
-  column->addLayout(controlRow);
-
-  // The one scene view, made with the page before the window is first shown, so the native
-  // window is made once with GL in it; scenes reach it as updates.
-  sceneArea_ = new SceneArea(page);
-  sceneArea_->setSceneView(
-      sceneViewFactory_.make(sceneViewInputs(controls_, nullptr, state_.colors)));
-  column->addWidget(sceneArea_, 1);
-
-  auto* helpRow = new QHBoxLayout;
-  mouseHelp_ = new QLabel(page);
-  mouseHelp_->setObjectName(QStringLiteral("mouseHelp"));
-  styleLabel(*mouseHelp_, TextStyle::footnote, true);
-  helpRow->addWidget(mouseHelp_);
-  helpRow->addStretch(1);
-  column->addLayout(helpRow);
-  return page;
-}
-
-QWidget* PreviewContentView::buildLoadingPage() {
-  auto* page = new QWidget(this);
-  QVBoxLayout* column = centredColumn(page, 8);
-  busy_ = new BusyIndicator(page);
-  column->addWidget(busy_, 0, Qt::AlignHCenter);
-  loadingText_ = new QLabel(page);
-  loadingText_->setObjectName(QStringLiteral("loadingText"));
-  styleLabel(*loadingText_, TextStyle::body, true);
-  column->addWidget(loadingText_, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return page;
 }
 
 QWidget* PreviewContentView::buildErrorPage() {
@@ -122,17 +58,37 @@ QWidget* PreviewContentView::buildPlaceholderPage() {
   placeholder_ = new QLabel(tr("No preview available"), page);
   placeholder_->setObjectName(QStringLiteral("placeholder"));
   styleLabel(*placeholder_, TextStyle::body, true);
-  column->addWidget(placeholder_, 0, Qt::AlignHCenter);
+  addCentred(column, placeholder_);
   column->addStretch(1);
   return page;
 }
 
+ControlsView* PreviewContentView::controlStrip() const {
+  return scenePage_->controlStrip();
+}
+
+SceneArea* PreviewContentView::sceneArea() const {
+  return scenePage_->sceneArea();
+}
+
 QWidget* PreviewContentView::sceneView() const {
-  return sceneArea_->sceneView();
+  return scenePage_->sceneView();
 }
 
 InfoPanel* PreviewContentView::infoPanel() const {
-  return sceneArea_->infoPanel();
+  return scenePage_->infoPanel();
+}
+
+QLabel* PreviewContentView::loadingLabel() const {
+  return loadingPage_->label();
+}
+
+QLabel* PreviewContentView::mouseHelpLabel() const {
+  return scenePage_->mouseHelpLabel();
+}
+
+double PreviewContentView::viewWidth() const {
+  return scenePage_->infoPanelWidth();
 }
 
 bool PreviewContentView::isInfoPanelShown() const {
@@ -145,18 +101,15 @@ void PreviewContentView::setState(PreviewState state) {
                      : state_.scene        ? State::scene
                      : state_.errorMessage ? State::error
                                            : State::placeholder;
-  loadingText_->setText(
-      tr("Loading %1 model...").arg(QString::fromStdString(state_.fileType.displayName)));
-  mouseHelp_->setTextFormat(Qt::RichText);
-  mouseHelp_->setText(markdownToRichText(QString::fromStdString(state_.fileType.mouseHelp)));
+  loadingPage_->setDisplayName(state_.fileType.displayName);
+  scenePage_->setMouseHelp(state_.fileType.mouseHelp);
   errorBox_->setText(QString::fromStdString(state_.errorMessage.value_or(std::string())));
+  scenePage_->setColors(state_.colors);
   if (next == State::scene) {
     showScene();
-  } else if (shownScene_) {
+  } else if (scenePage_->setScene(nullptr)) {
     // Away from the scene the view lets go of it, and stays for the next one.
-    shownScene_.reset();
-    pushSceneViewInputs();
-    sceneArea_->setInfoPanel(nullptr);
+    scenePage_->setFileInfo(std::nullopt);
   }
   shown_ = next;
   stack_->setCurrentWidget(pages_[std::size_t(next)]);
@@ -164,30 +117,13 @@ void PreviewContentView::setState(PreviewState state) {
 
 void PreviewContentView::showScene() {
   // Each loaded scene starts the one view over and gets a panel of its own.
-  if (shownScene_ == state_.scene) return;
-  shownScene_ = state_.scene;
-  pushSceneViewInputs();
-  sceneArea_->setInfoPanel(
-      state_.fileInfo ? new InfoPanel(makeInfoView(*state_.fileInfo), sceneArea_) : nullptr);
-  updateInfoPanelVisibility();
-}
-
-void PreviewContentView::updateInfoPanelVisibility() {
-  if (InfoPanel* panel = infoPanel()) {
-    panel->setVisible(viewWidth_ >= kInfoPanelMinimumWidth);
-    sceneArea_->placeInfoPanel();
-  }
-}
-
-void PreviewContentView::pushSceneViewInputs() {
-  if (QWidget* view = sceneView())
-    sceneViewFactory_.update(view, sceneViewInputs(controls_, shownScene_, state_.colors));
+  if (scenePage_->setScene(state_.scene)) scenePage_->setFileInfo(state_.fileInfo);
 }
 
 void PreviewContentView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  viewWidth_ = event->size().width();
-  updateInfoPanelVisibility();
+  // The panel's width rule reads the whole preview's width.
+  scenePage_->setInfoPanelWidth(event->size().width());
 }
 
 }  // namespace vf::preview

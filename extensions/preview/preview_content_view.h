@@ -12,25 +12,24 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/viewer/model_colors.h"
 #include "core/viewer/model_file_info.h"
 #include "core/viewer/model_file_type.h"
-#include "platform/observation/observation_registrar.h"
 #include "platform/url/url.h"
+#include "ui/content_pages.h"
 #include "ui/scene_view_binding.h"
 
 class QLabel;
 class QStackedLayout;
 
 namespace vf {
-class BusyIndicator;
 class ControlsView;
 class ControlsViewModel;
 class ErrorBanner;
-class SceneArea;
 class InfoPanel;
+class SceneArea;
+class LoadingPage;
 }  // namespace vf
 
 namespace vf::scene {
@@ -55,7 +54,7 @@ class PreviewContentView : public QWidget {
  public:
   enum class State { loading, scene, error, placeholder };
 
-  static constexpr double kInfoPanelMinimumWidth = 400;
+  static constexpr double kInfoPanelMinimumWidth = ScenePage::kInfoPanelMinimumWidth;
 
   // The control model must outlive the view.
   PreviewContentView(ControlsViewModel& controls, SceneViewFactory sceneView,
@@ -66,46 +65,35 @@ class PreviewContentView : public QWidget {
 
   State state() const { return shown_; }
   // The parts, for tests.
-  ControlsView* controlStrip() const { return strip_; }
+  ControlsView* controlStrip() const;
+  SceneArea* sceneArea() const;
   QWidget* sceneView() const;
   InfoPanel* infoPanel() const;
   bool isInfoPanelShown() const;
-  QLabel* loadingLabel() const { return loadingText_; }
+  QLabel* loadingLabel() const;
   ErrorBanner* errorBox() const { return errorBox_; }
   QLabel* placeholderLabel() const { return placeholder_; }
-  QLabel* mouseHelpLabel() const { return mouseHelp_; }
-  double viewWidth() const { return viewWidth_; }
+  QLabel* mouseHelpLabel() const;
+  // Counts as infinite until first measured, so a first layout shows the panel.
+  double viewWidth() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QWidget* buildScenePage();
-  QWidget* buildLoadingPage();
   QWidget* buildErrorPage();
   QWidget* buildPlaceholderPage();
   void showScene();
-  void updateInfoPanelVisibility();
-  void pushSceneViewInputs();
 
-  ControlsViewModel& controls_;
-  SceneViewFactory sceneViewFactory_;
   PreviewState state_;
   State shown_ = State::placeholder;
-  std::shared_ptr<scene::Scene> shownScene_;
-  // Counts as infinite until first measured, so a first layout shows the panel.
-  double viewWidth_;
 
   QStackedLayout* stack_ = nullptr;
   std::array<QWidget*, 4> pages_{};
-  ControlsView* strip_ = nullptr;
-  SceneArea* sceneArea_ = nullptr;
-  QLabel* mouseHelp_ = nullptr;
-  BusyIndicator* busy_ = nullptr;
-  QLabel* loadingText_ = nullptr;
+  ScenePage* scenePage_ = nullptr;
+  LoadingPage* loadingPage_ = nullptr;
   ErrorBanner* errorBox_ = nullptr;
   QLabel* placeholder_ = nullptr;
-  std::vector<observation::Subscription> subscriptions_;
 };
 
 }  // namespace vf::preview

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -31,12 +32,27 @@ std::filesystem::path TempFolder::writeFile(const std::string& name, std::string
   return file;
 }
 
+std::filesystem::path TempFolder::writeFile(const std::string& name,
+                                            std::span<const std::byte> bytes) const {
+  return writeFile(name,
+                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 Url TempFolder::write(const std::string& name, std::string_view bytes) const {
+  return Url::fromLocalPath(writeFile(name, bytes));
+}
+
+Url TempFolder::write(const std::string& name, std::span<const std::byte> bytes) const {
   return Url::fromLocalPath(writeFile(name, bytes));
 }
 
 Url TempFolder::url(const std::string& name) const {
   return Url::fromLocalPath(path_ / name);
+}
+
+std::size_t TempFolder::entryCount() const {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
+                                                std::filesystem::directory_iterator()));
 }
 
 std::string fileURLText(const std::filesystem::path& path) {

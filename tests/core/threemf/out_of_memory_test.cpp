@@ -64,11 +64,11 @@ namespace {
 using namespace threemf::testing;
 
 TEST(OutOfMemory, AThumbnailLoadThatRunsOutOfMemorySaysSo) {
-  TemporaryFolder folder;
+  TempFolder folder;
   // A cube padded to 16 MiB: its part alone needs one allocation larger than allowed.
   const std::string model = modelXML(meshObjectXML(1, cubeMeshXML()) + std::string(16 << 20, ' '),
                                      R"(<item objectid="1"/>)");
-  const Url file = folder.write("large.3mf", PackageWriter().model(model));
+  const Url file = folder.write("large.3mf", PackageWriter().model(model).bytes());
   const PackageThumbnailExtractor extractor;
   const auto reply = extractor.thumbnailReply({file, {64, 64}, 1});
   ASSERT_TRUE(reply);

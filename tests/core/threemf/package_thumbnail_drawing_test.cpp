@@ -124,8 +124,8 @@ int lightCount(scene::Scene& scene) {
 }
 
 TEST(PackageThumbnailRenderTest, LightsAreNotAddedTwice) {
-  TemporaryFolder folder;
-  const Url file = folder.write("cube.3mf", cubePackage());
+  TempFolder folder;
+  const Url file = folder.write("cube.3mf", cubePackage().bytes());
   const SceneLoadResult loaded =
       ThreeMFSceneBuilder::loadSceneNow(file, ColorMode::objectColor, modelColors(file));
   ASSERT_EQ(lightCount(*loaded.scene), 3);
@@ -142,11 +142,12 @@ TEST(PackageThumbnailRenderTest, LightsAreNotAddedTwice) {
 }
 
 TEST(PackageThumbnailDrawingTest, MetadataPictureFittedOnGrey) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const Url file = folder.write(
       "plate.3mf",
       cubePackage({{threemf::kCoverThumbnailMiddleRelationshipType, "/Metadata/plate_1.png"}})
-          .part("Metadata/plate_1.png", kBanded));
+          .part("Metadata/plate_1.png", kBanded)
+          .bytes());
   const Drawn drawn = draw(file, 256);
   ASSERT_TRUE(drawn.answered);
   EXPECT_TRUE(pixelIs(drawn.canvas, 0, 0, kGrey));
@@ -156,10 +157,11 @@ TEST(PackageThumbnailDrawingTest, MetadataPictureFittedOnGrey) {
 }
 
 TEST(PackageThumbnailDrawingTest, OtherPicturesFillTheCanvas) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const Url file = folder.write(
       "cover.3mf", cubePackage({{threemf::kThumbnailRelationshipType, "/Thumbnails/thumbnail.png"}})
-                       .part("Thumbnails/thumbnail.png", kBanded));
+                       .part("Thumbnails/thumbnail.png", kBanded)
+                       .bytes());
   const Drawn drawn = draw(file, 256);
   ASSERT_TRUE(drawn.answered);
   // Scaled to the full height, the picture's outer quarters fall off both sides evenly.
@@ -169,8 +171,8 @@ TEST(PackageThumbnailDrawingTest, OtherPicturesFillTheCanvas) {
 }
 
 TEST(PackageThumbnailDrawingTest, ScaleIsAppliedOnce) {
-  TemporaryFolder folder;
-  const Url file = folder.write("cube.3mf", cubePackage());
+  TempFolder folder;
+  const Url file = folder.write("cube.3mf", cubePackage().bytes());
   struct Case {
     Size canvas;
     double scale;
@@ -196,8 +198,8 @@ TEST(PackageThumbnailDrawingTest, ScaleIsAppliedOnce) {
 }
 
 TEST(PackageThumbnailDrawingTest, PackageWithoutPictureShowsTheModel) {
-  TemporaryFolder folder;
-  const Url file = folder.write("cube.3mf", cubePackage());
+  TempFolder folder;
+  const Url file = folder.write("cube.3mf", cubePackage().bytes());
   const Drawn drawn = draw(file, 128);
   ASSERT_TRUE(drawn.answered);
   EXPECT_TRUE(pixelIs(drawn.canvas, 1, 1, kGrey));
@@ -213,7 +215,7 @@ TEST(PackageThumbnailDrawingTest, PackageWithoutPictureShowsTheModel) {
 }
 
 TEST(PackageThumbnailDrawingTest, UndecodablePictureFallsBackToTheRenderInItsStyle) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string fakeWebP("RIFF\x04\0\0\0WEBP", 12);
   const std::string fakePNG = "\x89PNG\r\n\x1a\n but nothing after";
   // A real PNG whose header claims 100000 × 100000 pixels: over the decoder's limits.
@@ -236,9 +238,10 @@ TEST(PackageThumbnailDrawingTest, UndecodablePictureFallsBackToTheRenderInItsSty
       {"/Thumbnails/huge.png", hugePNG, kCream},
   };
   for (const Case& c : cases) {
-    const Url file = folder.write(
-        "broken.3mf",
-        cubePackage({{threemf::kThumbnailRelationshipType, c.target}}).part(c.target, c.bytes));
+    const Url file =
+        folder.write("broken.3mf", cubePackage({{threemf::kThumbnailRelationshipType, c.target}})
+                                       .part(c.target, c.bytes)
+                                       .bytes());
     const Drawn drawn = draw(file, 128);
     ASSERT_TRUE(drawn.answered) << c.target;
     EXPECT_TRUE(pixelIs(drawn.canvas, 1, 1, c.background)) << c.target;
@@ -247,8 +250,9 @@ TEST(PackageThumbnailDrawingTest, UndecodablePictureFallsBackToTheRenderInItsSty
 }
 
 TEST(PackageThumbnailDrawingTest, EmbeddedPictureIsReturnedUnchanged) {
-  TemporaryFolder folder;
-  const Url file = folder.write("plate.3mf", cubePackage().part("Metadata/plate_1.png", kBanded));
+  TempFolder folder;
+  const Url file =
+      folder.write("plate.3mf", cubePackage().part("Metadata/plate_1.png", kBanded).bytes());
   const auto picture = PackageThumbnailExtractor().renderedThumbnailImage(file, {256, 256}, 2);
   ASSERT_TRUE(picture.has_value());
   EXPECT_EQ(picture->width, 100);
@@ -256,13 +260,13 @@ TEST(PackageThumbnailDrawingTest, EmbeddedPictureIsReturnedUnchanged) {
 }
 
 TEST(PackageThumbnailDrawingTest, FailuresDrawNothing) {
-  TemporaryFolder folder;
+  TempFolder folder;
   PackageWriter noModel = cubePackage();
   noModel.remove("3D/3dmodel.model");
   const std::pair<const char*, Url> cases[] = {
       {"not a ZIP archive", folder.write("text.3mf", "not a zip archive")},
       {"a missing file", Url::fromLocalPath(folder.path() / "missing.3mf")},
-      {"no picture and no model", folder.write("empty.3mf", noModel)},
+      {"no picture and no model", folder.write("empty.3mf", noModel.bytes())},
   };
   for (const auto& [what, file] : cases) {
     const Drawn drawn = draw(file, 64);
@@ -275,8 +279,8 @@ TEST(PackageThumbnailDrawingTest, FailuresDrawNothing) {
 TEST(PackageThumbnailDrawingTest, RequestOnItsOwnQueueCompletesWhileThePoolIsBusy) {
   // Every pool thread is held until the request is done. A request that handed its load to
   // the pool and waited for it would never finish; this one loads on its own queue's thread.
-  TemporaryFolder folder;
-  const Url file = folder.write("cube.3mf", cubePackage());
+  TempFolder folder;
+  const Url file = folder.write("cube.3mf", cubePackage().bytes());
   struct Gate {
     std::mutex mutex;
     std::condition_variable changed;

@@ -200,20 +200,21 @@ TEST(PackageThumbnailSearchTest, UnreadablePackagesAndCandidatesFail) {
 }
 
 TEST(PackageThumbnailSearchTest, OnlyLocal3MFFilesAreSearched) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const PackageWriter package = cubePackage().part("Metadata/plate_1.png", kPNG);
-  const Url file = folder.write("a.3MF", package);  // the extension in any case
+  const Url file = folder.write("a.3MF", package.bytes());  // the extension in any case
   const auto found = PackageThumbnailExtractor::embeddedThumbnail(file);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->partName, "/Metadata/plate_1.png");
   EXPECT_EQ(PackageThumbnailExtractor::isMetadataThumbnail(file), true);
 
-  EXPECT_EQ(PackageThumbnailExtractor::embeddedThumbnail(folder.write("a.zip", package)),
+  EXPECT_EQ(PackageThumbnailExtractor::embeddedThumbnail(folder.write("a.zip", package.bytes())),
             std::nullopt);
   EXPECT_EQ(PackageThumbnailExtractor::embeddedThumbnail(*Url::parse("https://example.com/a.3mf")),
             std::nullopt);
-  EXPECT_EQ(PackageThumbnailExtractor::isMetadataThumbnail(folder.write("b.3mf", cubePackage())),
-            std::nullopt);
+  EXPECT_EQ(
+      PackageThumbnailExtractor::isMetadataThumbnail(folder.write("b.3mf", cubePackage().bytes())),
+      std::nullopt);
   EXPECT_THROW(PackageThumbnailExtractor::embeddedThumbnail(folder.write("c.3mf", "not a zip")),
                zip::ZipError);
   EXPECT_THROW(PackageThumbnailExtractor::embeddedThumbnail(

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 #include "core/threemf/geometry_preparation.h"
@@ -16,6 +15,7 @@
 #include "platform/io/read_file.h"
 #include "platform/scene/material.h"
 #include "tests/core/threemf/project_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf {
 namespace {
@@ -168,21 +168,19 @@ TEST(ThreeMFSceneBuilder, PassesTheModelErrorOnAfterEndingTheLoad) {
 }
 
 TEST(ThreeMFSceneBuilder, LoadsFilesThroughTheFileType) {
-  const auto folder = std::filesystem::temp_directory_path() / "vf-threemf-scene-test";
-  std::filesystem::create_directories(folder);
-  const auto path = folder / "cube.3mf";
-  plainCubePackage().writeTo(path);
+  const testing::TempFolder folder;
+  const auto path = folder.writeFile("cube.3mf", plainCubePackage().bytes());
   const auto loader = ThreeMFModelFileType().loader;
   ASSERT_TRUE(loader);
   ::testing::internal::CaptureStdout();
   SceneLoadResult result =
       loader->loadScene(Url::fromLocalPath(path), ColorMode::fullColor, ThreeMFColors()).get();
-  EXPECT_THROW(loader->loadSceneNow(Url::fromLocalPath(folder / "missing.3mf"),
+  EXPECT_THROW(loader->loadSceneNow(Url::fromLocalPath(folder.path() / "missing.3mf"),
                                     ColorMode::fullColor, ThreeMFColors()),
                io::FileReadError);
-  EXPECT_THROW(
-      loader->loadSceneNow(Url::fromLocalPath(folder), ColorMode::fullColor, ThreeMFColors()),
-      io::FileReadError);
+  EXPECT_THROW(loader->loadSceneNow(Url::fromLocalPath(folder.path()), ColorMode::fullColor,
+                                    ThreeMFColors()),
+               io::FileReadError);
   // Every load reports its timing, the two that could not read their file too.
   const std::string printed = ::testing::internal::GetCapturedStdout();
   std::size_t timings = 0;
@@ -192,7 +190,6 @@ TEST(ThreeMFSceneBuilder, LoadsFilesThroughTheFileType) {
   }
   EXPECT_EQ(timings, 3u) << printed;
   EXPECT_EQ(result.colorController->entries.size(), 1u);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(ThreeMFSceneBuilder, MultiPlateProjectLaysOutPlatesAndColoursPartsByFilament) {

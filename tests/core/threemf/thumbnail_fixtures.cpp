@@ -1,10 +1,5 @@
 #include "tests/core/threemf/thumbnail_fixtures.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <stdexcept>
-
 #include "core/threemf/package_relationships.h"
 #include "platform/image/png_writer.h"
 
@@ -70,29 +65,6 @@ PackageWriter cubePackage(const std::vector<Relationship>& relationships, bool w
   package.model(cubeModelWithMetadata({}));
   package.part("_rels/.rels", relationshipsXML(all));
   return package;
-}
-
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vf-thumbnail-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-Url TemporaryFolder::write(const std::string& name, const PackageWriter& package) const {
-  package.writeTo(path_ / name);
-  return Url::fromLocalPath(path_ / name);
-}
-
-Url TemporaryFolder::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream file(path_ / name, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + name);
-  return Url::fromLocalPath(path_ / name);
 }
 
 }  // namespace vf::threemf::testing

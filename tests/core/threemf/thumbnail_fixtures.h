@@ -2,7 +2,6 @@
 // Generated packages and pictures for the 3MF thumbnail tests and the thumbnail fixture writer.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +9,7 @@
 
 #include "platform/url/url.h"
 #include "tests/core/threemf/test_package_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::threemf::testing {
 
@@ -38,21 +38,7 @@ PackageWriter cubePackage(const std::vector<Relationship>& relationships = {},
 // The root model of cubePackage() with metadata elements (name, value) before its resources.
 std::string cubeModelWithMetadata(const std::vector<std::pair<std::string, std::string>>& metadata);
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Writes the package (or bytes) under the name and answers the file's URL.
-  Url write(const std::string& name, const PackageWriter& package) const;
-  Url write(const std::string& name, std::string_view bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
+// The tests write their packages (as bytes()) into temporary folders.
+using vf::testing::TempFolder;
 
 }  // namespace vf::threemf::testing

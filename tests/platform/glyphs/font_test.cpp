@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/glyphs/detail/font_lookup.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::glyphs {
 namespace {
@@ -120,12 +120,10 @@ TEST(Font, MetricsScaleWithTheSize) {
 }
 
 TEST(Font, FilesThatAreNoFontsGiveNothing) {
-  const auto dir = std::filesystem::temp_directory_path() / "vf-glyphs-font-test";
-  std::filesystem::create_directories(dir);
-  const auto garbage = dir / "garbage.ttf";
-  std::ofstream(garbage) << "this is not a font";
-  const auto empty = dir / "empty.ttf";
-  std::ofstream{empty};
+  const vf::testing::TempFolder folder;
+  const auto& dir = folder.path();
+  const auto garbage = folder.writeFile("garbage.ttf", "this is not a font");
+  const auto empty = folder.writeFile("empty.ttf", "");
   for (const std::string& path : {garbage.string(), empty.string(), std::string("/dev/zero"),
                                   dir.string(), (dir / "missing.ttf").string()}) {
     SCOPED_TRACE(path);
@@ -135,7 +133,6 @@ TEST(Font, FilesThatAreNoFontsGiveNothing) {
   ASSERT_TRUE(real);
   EXPECT_TRUE(fontFromFile(real->filePath(), 12));
   EXPECT_FALSE(fontFromFile(real->filePath(), 12, 7));  // no such face in the file
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/image/decoder.h"
 #include "tests/platform/image/test_images.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::image {
 namespace {
@@ -15,23 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::pixelAt;
 using testing::Rgba;
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vf-png-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::size_t entryCount() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-  }
-
- private:
-  fs::path path_;
-};
+using vf::testing::TempFolder;
 
 std::vector<std::byte> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,7 +58,7 @@ TEST(EncodePNG, RefusesPicturesItCannotEncode) {
 }
 
 TEST(WritePNG, ReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const auto target = folder.path() / "thumb.png";
   { std::ofstream(target) << "old contents"; }
   writePNG(testing::solidImage(3, 2, {9, 8, 7, 255}), target);
@@ -85,7 +70,7 @@ TEST(WritePNG, ReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
 }
 
 TEST(WritePNG, FailuresNameThePathAndLeaveNothingBehind) {
-  TemporaryFolder folder;
+  TempFolder folder;
   fs::create_directory(folder.path() / "existing-folder");
   const fs::path targets[] = {
       folder.path() / "missing" / "thumb.png",  // no such folder

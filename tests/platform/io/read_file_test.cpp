@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace vf::io {
 namespace {
 
@@ -23,25 +25,12 @@ using Kind = FileReadError::Kind;
 
 class ReadRegularFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vf-io-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   fs::path write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return folder_.writeFile(name, content);
   }
 
-  fs::path dir_;
+  vf::testing::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 std::string asText(const std::vector<std::byte>& bytes) {

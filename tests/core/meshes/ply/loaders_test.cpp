@@ -15,14 +15,14 @@ namespace vf {
 namespace {
 
 using testing::plyHeader;
-using testing::TemporaryFile;
+using testing::TempFile;
 
-SceneLoadResult load(const ModelFileLoader& loader, const TemporaryFile& file,
+SceneLoadResult load(const ModelFileLoader& loader, const TempFile& file,
                      ColorMode mode = ColorMode::fullColor) {
   return loader.loadScene(Url::fromLocalPath(file.path()), mode, ThreeMFColors()).get();
 }
 
-std::string failureOf(const ModelFileLoader& loader, const TemporaryFile& file) {
+std::string failureOf(const ModelFileLoader& loader, const TempFile& file) {
   try {
     load(loader, file);
   } catch (const Error& error) {
@@ -38,7 +38,7 @@ const std::string kCube =
     "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 1 2 6 5\n4 2 3 7 6\n4 3 0 4 7\n";
 
 TEST(PLYFileLoaderTest, MeshWithoutColours) {
-  const TemporaryFile file("cube.ply", kCube);
+  const TempFile file("cube.ply", kCube);
   const auto result = load(PLYFileLoader(), file);
   ASSERT_TRUE(result.fileInfo && result.fileInfo->asPLY());
   const auto& info = *result.fileInfo->asPLY();
@@ -56,17 +56,16 @@ TEST(PLYFileLoaderTest, MeshWithoutColours) {
 }
 
 TEST(PLYFileLoaderTest, ColouredCloudSwitchesColourModesInPlace) {
-  const TemporaryFile file(
-      "cloud.ply",
-      plyHeader({"format binary_little_endian 1.0", "element vertex 2", "property float x",
-                 "property float y", "property float z", "property uchar red",
-                 "property uchar green", "property uchar blue"}) +
-          testing::LittleEndian()
-              .put<float>({0, 0, 0})
-              .put<std::uint8_t>({255, 0, 0})
-              .put<float>({1, 1, 1})
-              .put<std::uint8_t>({0, 255, 0})
-              .text());
+  const TempFile file("cloud.ply", plyHeader({"format binary_little_endian 1.0", "element vertex 2",
+                                              "property float x", "property float y",
+                                              "property float z", "property uchar red",
+                                              "property uchar green", "property uchar blue"}) +
+                                       testing::LittleEndian()
+                                           .put<float>({0, 0, 0})
+                                           .put<std::uint8_t>({255, 0, 0})
+                                           .put<float>({1, 1, 1})
+                                           .put<std::uint8_t>({0, 255, 0})
+                                           .text());
   const auto result = load(PLYFileLoader(), file, ColorMode::objectColor);
   EXPECT_TRUE(result.capabilities->supportsColorModes);
   EXPECT_TRUE(result.fileInfo->asPLY()->isPointCloud());
@@ -94,10 +93,10 @@ TEST(PLYFileLoaderTest, Failures) {
       {"text.ply", "solid cube\nendsolid\n", "The PLY file has an invalid or missing header."},
   };
   for (const auto& row : rows) {
-    const TemporaryFile file(row.name, row.contents);
+    const TempFile file(row.name, row.contents);
     EXPECT_EQ(failureOf(PLYFileLoader(), file), row.message) << row.name;
   }
-  const TemporaryFile directory("folder.ply", "");
+  const TempFile directory("folder.ply", "");
   EXPECT_THROW(PLYFileLoader().loadSceneNow(Url::fromLocalPath(directory.path().parent_path()),
                                             ColorMode::fullColor, ThreeMFColors()),
                io::FileReadError);
@@ -109,10 +108,10 @@ TEST(PLYFileLoaderTest, LargeFileReadsWhole) {
   testing::LittleEndian records;
   for (int i = 0; i < kCount; ++i)
     records.put<float>({static_cast<float>(i), 0, 0});
-  const TemporaryFile file("line.ply",
-                           plyHeader({"format binary_little_endian 1.0", "element vertex 100000",
-                                      "property float x", "property float y", "property float z"}) +
-                               records.text());
+  const TempFile file("line.ply",
+                      plyHeader({"format binary_little_endian 1.0", "element vertex 100000",
+                                 "property float x", "property float y", "property float z"}) +
+                          records.text());
   const auto info = *load(PLYFileLoader(), file).fileInfo->asPLY();
   EXPECT_EQ(info.pointCount, kCount);
   EXPECT_EQ(*info.boundsWidth, kCount - 1);
@@ -131,7 +130,7 @@ TEST(ASCFileLoaderTest, CloudsOfEachLayout) {
       {"# comments only\n", {0, std::nullopt, std::nullopt, std::nullopt, false, false}},
   };
   for (const auto& row : rows) {
-    const TemporaryFile file("cloud.asc", row.contents);
+    const TempFile file("cloud.asc", row.contents);
     const auto result = load(ASCFileLoader(), file, ColorMode::objectColor);
     ASSERT_TRUE(result.fileInfo && result.fileInfo->asASC()) << row.contents;
     EXPECT_EQ(*result.fileInfo->asASC(), row.info) << row.contents;
@@ -143,14 +142,14 @@ TEST(ASCFileLoaderTest, CloudsOfEachLayout) {
 }
 
 TEST(ASCFileLoaderTest, ExtentsBeyondTheFloatRangeStayFinite) {
-  const TemporaryFile file("wide.asc", "-3e38 0 0\n3e38 1 0\n");
+  const TempFile file("wide.asc", "-3e38 0 0\n3e38 1 0\n");
   const auto info = *load(ASCFileLoader(), file).fileInfo->asASC();
   EXPECT_DOUBLE_EQ(*info.boundsWidth, 2 * static_cast<double>(3e38f));
   EXPECT_EQ(*info.boundsHeight, 1.0);
 }
 
 TEST(ASCFileLoaderTest, ObjectColourShowsGreyUntilSwitched) {
-  const TemporaryFile file("red.asc", "0 0 0 255 0 0\n1 1 1 255 0 0\n");
+  const TempFile file("red.asc", "0 0 0 255 0 0\n1 1 1 255 0 0\n");
   const auto result = load(ASCFileLoader(), file, ColorMode::objectColor);
   const auto cloud = result.scene->rootNode()->childNodes().front();
   EXPECT_EQ(*cloud->geometry()->firstMaterial()->diffuse.color(), Color::grey(2.0 / 3.0));
@@ -160,7 +159,7 @@ TEST(ASCFileLoaderTest, ObjectColourShowsGreyUntilSwitched) {
 }
 
 TEST(ASCFileLoaderTest, TextThatIsNotUTF8Fails) {
-  const TemporaryFile file("latin.asc", "1 2 3\n\xff\n");
+  const TempFile file("latin.asc", "1 2 3\n\xff\n");
   try {
     load(ASCFileLoader(), file);
     ADD_FAILURE() << "loaded";
@@ -168,7 +167,7 @@ TEST(ASCFileLoaderTest, TextThatIsNotUTF8Fails) {
     EXPECT_EQ(error.localizedDescription(),
               "The file “latin.asc” couldn’t be opened using text encoding Unicode (UTF-8).");
   }
-  const TemporaryFile missing("gone.asc", "");
+  const TempFile missing("gone.asc", "");
   std::filesystem::remove(missing.path());
   EXPECT_THROW(load(ASCFileLoader(), missing), io::FileReadError);
 }

@@ -1,20 +1,19 @@
 #pragma once
 // Small PLY and ASC files written by the tests: header lines given literally, binary bodies
-// appended value by value in little-endian order.
+// appended value by value in little-endian order; the files go into temporary folders
+// (vf::testing::TempFile).
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/meshes/ply/ply_parser.h"
+#include "tests/support/temp_folder.h"
 
 namespace vf::testing {
 
@@ -70,29 +69,5 @@ inline ParsedFile parsePLY(std::string_view file) {
                     : PLYParser::parseASCIIBody(bytes, parsed.header);
   return parsed;
 }
-
-// A file in a fresh directory that is removed with this object.
-class TemporaryFile {
- public:
-  TemporaryFile(std::string_view name, std::string_view contents) {
-    char pattern[] = "/tmp/vf-meshes-test-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
-    path_ = directory_ / std::string(name);
-    std::ofstream(path_, std::ios::binary)
-        .write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  }
-  ~TemporaryFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path directory_;
-  std::filesystem::path path_;
-};
 
 }  // namespace vf::testing

@@ -20,7 +20,7 @@ namespace vf {
 namespace {
 
 using testing::plyHeader;
-using testing::TemporaryFile;
+using testing::TempFile;
 
 struct PixelCounts {
   int drawn = 0;  // not transparent
@@ -80,13 +80,13 @@ const std::string kTetrahedron =
     "3 0 1 2\n3 0 3 1\n3 0 2 3\n3 1 3 2\n";
 
 TEST(MeshThumbnailsTest, ColouredFilesAreDrawnInTheirColours) {
-  const TemporaryFile ply("ring.ply", redRingPLY());
-  const TemporaryFile asc("ring.asc", redRingASC());
-  const TemporaryFile mesh("tetrahedron.ply", kTetrahedron);
+  const TempFile ply("ring.ply", redRingPLY());
+  const TempFile asc("ring.asc", redRingASC());
+  const TempFile mesh("tetrahedron.ply", kTetrahedron);
   struct Row {
     const char* name;
     const ThumbnailProvider& provider;
-    const TemporaryFile& file;
+    const TempFile& file;
   };
   const PLYThumbnailProvider plyProvider;
   const ASCThumbnailProvider ascProvider;
@@ -108,21 +108,21 @@ TEST(MeshThumbnailsTest, ColouredFilesAreDrawnInTheirColours) {
 }
 
 TEST(MeshThumbnailsTest, FilesWithoutPointsGiveNoReply) {
-  const TemporaryFile ply("empty.ply", plyHeader({"element vertex 3", "property float x",
-                                                  "property float y", "property float z"}));
-  const TemporaryFile asc("comments.asc", "# nothing here\n");
+  const TempFile ply("empty.ply", plyHeader({"element vertex 3", "property float x",
+                                             "property float y", "property float z"}));
+  const TempFile asc("comments.asc", "# nothing here\n");
   const quicklook::ThumbnailRequest plyRequest{Url::fromLocalPath(ply.path()), {128, 128}, 1};
   const quicklook::ThumbnailRequest ascRequest{Url::fromLocalPath(asc.path()), {128, 128}, 1};
   EXPECT_FALSE(PLYThumbnailProvider().thumbnailReply(plyRequest).has_value());
   EXPECT_FALSE(ASCThumbnailProvider().thumbnailReply(ascRequest).has_value());
 
-  const TemporaryFile big("big.ply", plyHeader({"format binary_big_endian 1.0", "element vertex 3",
-                                                "property float x"}));
+  const TempFile big("big.ply", plyHeader({"format binary_big_endian 1.0", "element vertex 3",
+                                           "property float x"}));
   EXPECT_THROW(PLYThumbnailProvider().thumbnailReply({Url::fromLocalPath(big.path()), {64, 64}, 1}),
                PLYParseError);
 
   // A reply paints the picture over the light grey thumbnail background.
-  const TemporaryFile ring("ring.ply", redRingPLY());
+  const TempFile ring("ring.ply", redRingPLY());
   const auto reply =
       PLYThumbnailProvider().thumbnailReply({Url::fromLocalPath(ring.path()), {64, 32}, 2});
   ASSERT_TRUE(reply.has_value());
@@ -133,15 +133,15 @@ TEST(MeshThumbnailsTest, FilesWithoutPointsGiveNoReply) {
 }
 
 TEST(MeshThumbnailsTest, LoadedScenesInBothColourModes) {
-  const TemporaryFile ply("ring.ply", redRingPLY());
-  const TemporaryFile asc("ring.asc", redRingASC());
-  const TemporaryFile mesh("tetrahedron.ply", kTetrahedron);
+  const TempFile ply("ring.ply", redRingPLY());
+  const TempFile asc("ring.asc", redRingASC());
+  const TempFile mesh("tetrahedron.ply", kTetrahedron);
   const PLYFileLoader plyLoader;
   const ASCFileLoader ascLoader;
   struct Row {
     const char* name;
     const ModelFileLoader& loader;
-    const TemporaryFile& file;
+    const TempFile& file;
   };
   const Row rows[] = {
       {"ring-ply", plyLoader, ply}, {"ring-asc", ascLoader, asc}, {"tetrahedron", plyLoader, mesh}};
