@@ -8,6 +8,7 @@
 #include "platform/asset/detail/obj_statements.h"
 
 #include <algorithm>
+#include <cstring>
 #include <istream>
 #include <streambuf>
 
@@ -90,6 +91,29 @@ bool isLineEnd(char c) {
   return c == '\n' || c == '\r';
 }
 
+// Finds line ends with memchr, many bytes at a time. The next "\n" is kept until passed, so
+// texts whose lines end in a lone "\r" are still read in linear time.
+class LineEnds {
+ public:
+  explicit LineEnds(const char* end) : end_(end) {}
+
+  // The first "\n" or "\r" from `at`, or the end.
+  const char* from(const char* at) {
+    if (newline_ == nullptr || newline_ < at) {
+      newline_ =
+          static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end_ - at)));
+      if (newline_ == nullptr) newline_ = end_;
+    }
+    const auto* ret =
+        static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(newline_ - at)));
+    return ret != nullptr ? ret : newline_;
+  }
+
+ private:
+  const char* end_;
+  const char* newline_ = nullptr;
+};
+
 // Appends a statement list of one line to `out`.
 void append(OBJStatements& out, const OBJStatements& line) {
   for (const auto& run : line.runs)
@@ -115,10 +139,9 @@ void readPart(std::string_view text, OBJStatements& out) {
   const char* const end = at + text.size();
   const char* handedOver = nullptr;  // the first of the lines waiting for tinyobjloader
   OBJStatements line;                // a common line read while lines wait
+  LineEnds lineEnds(end);
   while (at != end) {
-    const char* lineEnd = at;
-    while (lineEnd != end && !isLineEnd(*lineEnd))
-      ++lineEnd;
+    const char* lineEnd = lineEnds.from(at);
     const std::string_view content(at, static_cast<std::size_t>(lineEnd - at));
     const char* next = lineEnd;
     if (next != end) next += *next == '\r' && next + 1 != end && next[1] == '\n' ? 2 : 1;
