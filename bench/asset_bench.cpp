@@ -70,7 +70,9 @@ void writeSTL(const Grid& grid, const fs::path& path) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void writeOBJ(const Grid& grid, const fs::path& path) {
+// `between`, when not empty, is written after every line: "s 1" makes every other line one
+// that tinyobjloader reads, the worst case for handing lines over to it.
+void writeOBJ(const Grid& grid, const fs::path& path, std::string_view between = {}) {
   std::string text;
   char number[32];
   const auto append = [&](auto value) {
@@ -84,6 +86,7 @@ void writeOBJ(const Grid& grid, const fs::path& path) {
     text += ' ';
     append(grid.xyz[i + 2]);
     text += '\n';
+    text += between;
   }
   for (std::size_t i = 0; i < grid.triangles.size(); i += 3) {
     text += 'f';
@@ -92,6 +95,7 @@ void writeOBJ(const Grid& grid, const fs::path& path) {
       append(grid.triangles[i + k] + 1);
     }
     text += '\n';
+    text += between;
   }
   std::ofstream(path, std::ios::binary)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -216,10 +220,12 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   const fs::path stl = folder / "height-field.stl";
   const fs::path obj = folder / "height-field.obj";
+  const fs::path mixedOBJ = folder / "height-field-mixed.obj";
   {
     const Grid grid = makeGrid();
     writeSTL(grid, stl);
     writeOBJ(grid, obj);
+    writeOBJ(grid, mixedOBJ, "s 1\n");
   }
   std::printf("STL %.1f MB, OBJ %.1f MB, 1,000,000 triangles\n", fs::file_size(stl) / 1e6,
               fs::file_size(obj) / 1e6);
@@ -230,6 +236,7 @@ int main(int argc, char** argv) {
       registerRead(format, reader, path);
     }
   }
+  registerRead("OBJ, every other line \"s 1\"", "vistaform", mixedOBJ);
   // The whole-file read into fresh memory: what the OBJ reader pays before parsing, and what
   // the binary STL reader skips by converting each block of facets as it reads it.
   benchmark::RegisterBenchmark(

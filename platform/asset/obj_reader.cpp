@@ -307,6 +307,14 @@ void OBJBuilder::replay(const detail::OBJStatements& part, const std::vector<Fac
 }
 
 void OBJBuilder::addFace(const Corner* corners, std::uint32_t count) {
+  if (count == 3) {
+    // Nearly every face of a big file: the triangulator keeps a triangle as it is and only
+    // counts its corners against the budget, so this does the same without gathering them.
+    budget_.work += glyphs::TriangulationBudget::workPerCorner * 3;
+    corners_.insert(corners_.end(), corners, corners + 3);
+    triangleSlots_.push_back(materialSlot());
+    return;
+  }
   polygonPositions_.clear();
   for (std::uint32_t i = 0; i < count; ++i)
     polygonPositions_.push_back(positions_[static_cast<std::size_t>(corners[i].v)]);

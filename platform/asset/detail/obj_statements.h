@@ -1,7 +1,8 @@
 #pragma once
 // Lines of OBJ text as the statements the reader builds meshes from, as tinyobjloader's
 // streaming reader (LoadObjWithCallback) reports them; big texts are read in parts of whole
-// lines on the shared pool, each part by its own tinyobjloader pass.
+// lines on the shared pool. The common lines (plain "v", "vn", "vt" and "f") are read by a
+// parser of our own, every other line by tinyobjloader.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,16 @@ struct OBJStatements {
 
   void add(Kind kind, std::uint32_t count = 1);
 };
+
+// Reads one line (without its line end) when it is empty, a comment, or a "v", "vn", "vt" or
+// "f" line in the plain form writers use, recording what tinyobjloader would report for it
+// (coordinates correctly rounded, where tinyobjloader's may be one unit in the last place
+// off). Returns false for any other line, leaving `out` as it was: such lines go to
+// tinyobjloader.
+bool readCommonOBJLine(std::string_view line, OBJStatements& out);
+
+// Appends the statements of whole lines of text as tinyobjloader alone reports them.
+void readOBJLinesWithTinyObj(std::string_view lines, OBJStatements& out);
 
 constexpr std::size_t objBytesPerPart = std::size_t{1} << 19;
 

@@ -340,5 +340,34 @@ TEST(OBJReader, HugePolygonsFinish) {
   }
 }
 
+TEST(OBJReader, TrianglesEarnTriangulationBudgetForLaterPolygons) {
+  // A concave star of 6000 corners needs 36 M steps of work, more than the budget a file of
+  // its size starts with; the corners of 100,000 triangles before it earn the rest, so it is
+  // filled inside its outline instead of becoming a fan that covers its notches.
+  constexpr int corners = 6000;
+  std::string star = circleFace(corners, true);
+  star.replace(star.find("\nf ") + 1, std::string::npos, "f");
+  for (int i = corners; i >= 1; --i)
+    star += " -" + std::to_string(i);
+  star += "\n";
+  // Radii alternate between 1 and 0.5: each of the n wedges between neighbours has the area
+  // 0.5 * 1 * 0.5 * sin(2 pi / n).
+  const double starArea = 0.25 * corners * std::sin(2 * std::numbers::pi / corners);
+  std::string triangles = "o triangles\nv 5 5 0\nv 6 5 0\nv 5 6 0\n";
+  for (int i = 0; i < 100000; ++i)
+    triangles += "f 1 2 3\n";
+  for (const bool earned : {false, true}) {
+    SCOPED_TRACE(earned ? "after triangles" : "alone");
+    const MeshAsset asset = readOBJ((earned ? triangles : std::string()) + "o star\n" + star);
+    const Mesh& mesh = *asset.objects.back().mesh;
+    const double area = polygonArea(positionsOf(mesh), triangleIndices(mesh));
+    if (earned) {
+      EXPECT_NEAR(area, starArea, 1e-3);
+    } else {
+      EXPECT_GT(area, starArea + 0.1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vf::asset
