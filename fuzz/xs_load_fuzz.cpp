@@ -13,6 +13,7 @@
 #include "core/xs/xs_file_loader.h"
 #include "core/xs/xs_reader.h"
 #include "core/xs/xs_scene_builder.h"
+#include "fuzz/xs_package_reads.h"
 #include "platform/json/decoding.h"
 #include "platform/zip/zip_error.h"
 
@@ -20,20 +21,8 @@ namespace {
 
 using namespace vf;
 
-XSPackageLimits fuzzLimits() {
-  XSPackageLimits limits;
-  limits.maxDocumentBytes = 1 << 20;
-  limits.maxChunkBytes = 1 << 20;
-  limits.maxBitmapBytes = 1 << 20;
-  limits.maxModelBytes = 1 << 20;
-  limits.maxPackageBytes = 8 << 20;
-  limits.maxChunkReadsPerCanvas = 64;
-  limits.maxElementsPerPass = 4096;
-  return limits;
-}
-
 void load(const std::shared_ptr<const std::vector<std::byte>>& bytes) {
-  XSPackage package = XSPackage::fromBytes(bytes, fuzzLimits());
+  XSPackage package = XSPackage::fromBytes(bytes, fuzzing::fuzzLimits());
   try {
     const SceneLoadResult result = XSFileLoader::loadPackage(package, "fuzz.xs", XCSColorScene());
     if (!result.scene || !result.fileInfo || !result.fileInfo->asXS()) std::abort();
