@@ -39,7 +39,7 @@ std::optional<detail::PartContent> readStreamed(const std::vector<std::byte>& in
   std::size_t at = 0;
   const detail::PartSource source = [&](std::span<char> into) {
     const std::size_t n = std::min({std::size_t{64}, into.size(), input.size() - at});
-    std::memcpy(into.data(), input.data() + at, n);
+    if (n != 0) std::memcpy(into.data(), input.data() + at, n);
     at += n;
     return n;
   };

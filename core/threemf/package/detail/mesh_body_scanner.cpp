@@ -258,7 +258,8 @@ MeshBodySplitter::~MeshBodySplitter() = default;
 
 bool MeshBodySplitter::append(std::string_view piece) {
   return appendWith(piece.size(), [piece](std::span<char> into) {
-    std::memcpy(into.data(), piece.data(), piece.size());
+    // An empty piece may have no storage at all: memcpy takes no null pointer, even for 0 bytes.
+    if (!piece.empty()) std::memcpy(into.data(), piece.data(), piece.size());
     return piece.size();
   });
 }

@@ -480,7 +480,7 @@ std::optional<PartContent> readStreamedModelPart(const PartSource& source,
   read(size);
   if (!split) {
     std::vector<std::byte> bytes(whole->size());
-    std::memcpy(bytes.data(), whole->data(), whole->size());
+    if (!whole->empty()) std::memcpy(bytes.data(), whole->data(), whole->size());
     whole.reset();
     return readModelPart(bytes, partName, partIndex, readBuild, splitOptions);
   }
