@@ -1,8 +1,6 @@
 #include "platform/render/detail/sample_resolve.h"
 
-#include <string>
-
-#include "platform/render/render_error.h"
+#include "platform/render/detail/gl_program.h"
 
 namespace vf::render::detail {
 namespace {
@@ -29,42 +27,10 @@ void main() {
 }
 )glsl";
 
-GLuint compile(GLenum stage, const char* source) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    glDeleteShader(shader);
-    throw RenderError::failed("the sample resolve shader does not compile");
-  }
-  return shader;
-}
-
 }  // namespace
 
 SampleResolve::SampleResolve() {
-  const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fragment = 0;
-  try {
-    fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  } catch (...) {
-    glDeleteShader(vertex);
-    throw;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vertex);
-  glAttachShader(program_, fragment);
-  glLinkProgram(program_);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    release();
-    throw RenderError::failed("the sample resolve shader does not link");
-  }
+  program_ = buildProgram(kVertexShader, kFragmentShader, "sample resolve shader");
   samplesLocation_ = glGetUniformLocation(program_, "uSamples");
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "uColor"), 0);

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/render/render_error.h"
+#include "platform/render/detail/gl_program.h"
 
 namespace vf::render::detail {
 namespace {
@@ -240,57 +240,11 @@ std::string choiceDeclarations(const std::optional<ShaderVariant>& variant) {
          flag(variant->vertexColors) + ";\n";
 }
 
-std::string shaderLog(GLuint shader) {
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-  glGetShaderInfoLog(shader, length, nullptr, log.data());
-  return log.c_str();
-}
-
-GLuint compile(GLenum stage, const char* source) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    const std::string log = shaderLog(shader);
-    glDeleteShader(shader);
-    throw RenderError::failed("the surface shader does not compile: " + log);
-  }
-  return shader;
-}
-
 }  // namespace
 
 SurfaceShader::SurfaceShader(std::optional<ShaderVariant> variant) : variant_(variant) {
-  const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fragment = 0;
-  try {
-    const std::string source = kFragmentVersion + choiceDeclarations(variant) + kFragmentShader;
-    fragment = compile(GL_FRAGMENT_SHADER, source.c_str());
-  } catch (...) {
-    glDeleteShader(vertex);
-    throw;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vertex);
-  glAttachShader(program_, fragment);
-  glLinkProgram(program_);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint length = 0;
-    glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program_, length, nullptr, log.data());
-    glDeleteProgram(program_);
-    program_ = 0;
-    throw RenderError::failed("the surface shader does not link: " + std::string(log.c_str()));
-  }
+  const std::string fragment = kFragmentVersion + choiceDeclarations(variant) + kFragmentShader;
+  program_ = buildProgram(kVertexShader, fragment.c_str(), "surface shader");
   locations_.resize(kUniformCount);
   for (int i = 0; i < kUniformCount; ++i) {
     locations_[static_cast<std::size_t>(i)] = glGetUniformLocation(program_, kUniformNames[i]);
