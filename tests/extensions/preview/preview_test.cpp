@@ -13,7 +13,6 @@
 #include "tests/ui/content_test_support.h"
 #include "ui/content_widgets.h"
 #include "ui/controls_view_model.h"
-#include "ui/qt_main_queue.h"
 
 namespace vf::preview {
 namespace {
@@ -45,8 +44,10 @@ class PreviewTest : public ::testing::Test {
     controller_ = std::make_unique<PreviewViewController>(std::move(services));
   }
   ~PreviewTest() override {
+    // Every request completes, superseded ones too, and its completion counts into this test.
     loader_->releaseAll();
-    spinUntil([&] { return !controller_->model().isLoading(); }, std::chrono::seconds(5));
+    spinUntil([&] { return allCompleted() && !controller_->model().isLoading(); },
+              std::chrono::seconds(5));
   }
 
   // Starts a preview and counts its completions.
@@ -64,7 +65,8 @@ class PreviewTest : public ::testing::Test {
   PreviewContentView& view() { return *controller_->view(); }
   std::string errorText() { return view().errorBox()->text().toStdString(); }
 
-  QtMainQueue queue_;
+  // A load cannot be cancelled and may post after its test ended: the queue outlives the test.
+  testing::CountingMainQueue& queue_ = testing::newCountingMainQueue();
   std::shared_ptr<GatedLoader> loader_ = std::make_shared<GatedLoader>();
   testing::FakeSceneViews views_;
   std::unique_ptr<PreviewViewController> controller_;

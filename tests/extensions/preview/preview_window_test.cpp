@@ -16,7 +16,6 @@
 #include "tests/ui/display_test_support.h"
 #include "ui/content_widgets.h"
 #include "ui/model_scene_view.h"
-#include "ui/qt_main_queue.h"
 
 namespace vf::preview {
 namespace {
@@ -67,7 +66,8 @@ class PreviewWindowTest : public ::testing::Test {
   }
   PreviewContentView& view() { return *controller_->view(); }
 
-  QtMainQueue queue_;
+  // A load cannot be cancelled and may post after its test ended: the queue outlives the test.
+  testing::CountingMainQueue& queue_ = testing::newCountingMainQueue();
   std::shared_ptr<testing::GatedLoader> loader_ = std::make_shared<testing::GatedLoader>();
   std::unique_ptr<PreviewViewController> controller_;
   QWidget window_;
