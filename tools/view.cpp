@@ -22,6 +22,7 @@
 #include "tools/tool_arguments.h"
 #include "tools/view_window.h"
 #include "ui/icon_tile_button.h"
+#include "ui/load_result_queue.h"
 #include "ui/qt_main_queue.h"
 #include "ui/stall_trace.h"
 
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
   window.show();
   window.startLoading();
   const int status = QApplication::exec();
+  // A load still running posts nowhere once the main queue is gone.
+  vf::shutDownLoadResultQueue();
   vf::concurrency::MainQueue::setShared(nullptr);
   return status;
 }

@@ -12,6 +12,7 @@
 #include "core/viewer/scene_error.h"
 #include "platform/base/error.h"
 #include "ui/file_info_view.h"
+#include "ui/load_result_queue.h"
 
 namespace vf::tools {
 namespace {
@@ -81,15 +82,14 @@ ViewWindow::~ViewWindow() {
 void ViewWindow::startLoading() {
   std::weak_ptr<bool> alive = alive_;
   SceneBuilder::loadScene(url_, controls_.colorMode(), colors_)
-      .then(concurrency::MainQueue::shared(),
-            [this, alive](concurrency::Result<SceneLoadResult> result) {
-              if (alive.expired()) return;  // the window closed meanwhile
-              if (result.hasValue()) {
-                present(std::move(result).value());
-              } else {
-                showError(result.error());
-              }
-            });
+      .then(loadResultQueue(), [this, alive](concurrency::Result<SceneLoadResult> result) {
+        if (alive.expired()) return;  // the window closed meanwhile
+        if (result.hasValue()) {
+          present(std::move(result).value());
+        } else {
+          showError(result.error());
+        }
+      });
 }
 
 bool ViewWindow::recolor(ColorMode mode) {
