@@ -72,6 +72,11 @@ SceneLoadResult XCSFileLoader::loadSceneNow(const Url& from, ColorMode,
                                             const ModelColors& colors) const {
   xcs::printDiagnosticLine("[XCS] loadScene: " + from.lastPathComponent());
   const std::vector<std::byte> bytes = io::readRegularFile(from.path(), kMaxXCSFileBytes);
+  return loadBytes(bytes, colors);
+}
+
+SceneLoadResult XCSFileLoader::loadBytes(std::span<const std::byte> bytes,
+                                         const ModelColors& colors) {
   xcs::printDiagnosticLine("[XCS] rawData: " + std::to_string(bytes.size()) + " bytes");
   xcs::DocumentDTO document;
   try {
