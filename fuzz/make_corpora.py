@@ -1073,19 +1073,20 @@ def xcs_element(templates, kind, ident, **changes):
 
 def xcs_canvas(ident, title, displays, three_d=None, layers=None, groups=None):
     canvas = {"id": ident, "title": title,
-              "layerData": layers or {"#fe0002": {"name": "{Engrave}", "order": 1,
-                                                  "visible": True}},
+              "layerData": layers if layers is not None else {
+                  "#fe0002": {"name": "{Engrave}", "order": 1, "visible": True}},
               "displays": displays, "groupData": groups or {}}
     if three_d is not None:
         canvas["extendInfo"] = three_d
     return canvas
 
 
-def xcs_project(canvases, ext_id="P2S", modes=None):
+def xcs_project(canvases, ext_id="P2S", modes=None, materials=True):
     pairs = []
-    for canvas in canvases:
+    for canvas in {canvas["id"]: canvas for canvas in canvases}.values():
         mode = (modes or {}).get(canvas["id"], "LASER_PLANE")
-        pairs += [canvas["id"], {"mode": mode, "data": {mode: {"material": 7}}}]
+        pairs += [canvas["id"], {"mode": mode, "data": {mode: {"material": 7}}} if materials
+                  else {"mode": mode}]
     return json.dumps({"canvasId": canvases[0]["id"] if canvases else "", "canvas": canvases,
                        "extId": ext_id, "extName": "xTool " + ext_id, "version": "2.0",
                        "device": {"id": "dev", "data": {"dataType": "Map", "value": [pairs]}}},
@@ -1150,6 +1151,10 @@ def xcs_flat_seeds(t):
     modes = {"cv0": "LASER_CYLINDER", "cv1": "LASER_CONVEYOR_FEEDER", "cv2": "NO_SUCH_MODE"}
     yield "canvases.xcs", xcs_project(canvases, ext_id="S1", modes=modes)
     yield "unknown_machine.xcs", xcs_project(canvases[:2], ext_id="ZZ9")
+    # Canvases sharing an id share its mode; a long one is printed once per canvas, cut.
+    shared = [xcs_canvas("same", "t", [], layers={}) for _ in range(60)]
+    yield "shared_long_mode.xcs", xcs_project(shared, modes={"same": "M" * 4000},
+                                                  materials=False)
 
 
 def xcs_3d_seeds(t):

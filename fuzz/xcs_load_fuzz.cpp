@@ -39,7 +39,7 @@ constexpr std::int64_t kNodesPerByte = 64;
 constexpr std::int64_t kVerticesPerByte = 1024;
 constexpr std::int64_t kFixedVertices = 1'000'000;
 constexpr std::int64_t kFixedNodes = 100'000;
-constexpr std::size_t kPrintedBytesPerByte = 64;
+constexpr std::size_t kPrintedBytesPerByte = 16;
 constexpr std::size_t kFixedPrintedBytes = 64 * 1024;
 
 void check(bool condition) {
