@@ -1127,6 +1127,10 @@ def xcs_flat_seeds(t):
              xcs_element(t, "TEXT", "text-3", text=" \n\t "),
              xcs_element(t, "TEXT", "text-4", text="日本語 🙂", style=dict(style, fontSize=0))]
     yield "texts.xcs", xcs_project([xcs_canvas("cv1", "Texts", texts)])
+    # Glyphs this large flatten to the most pieces per curve: the budget draws 20 of them.
+    huge = xcs_element(t, "TEXT", "huge", text="@" * 2000, style=dict(style, fontSize=1e10,
+                                                                      fontFamily="DejaVu Sans"))
+    yield "huge_font.xcs", xcs_project([xcs_canvas("cv1", "Huge", [huge])])
     png_url = data_url("image/png", rgb_png(2, 2))
     bitmaps = [xcs_element(t, "BITMAP", "bitmap-1", base64=png_url, angle=45),
                xcs_element(t, "BITMAP", "bitmap-2", base64="data:image/png;base64,@@==AA"),
