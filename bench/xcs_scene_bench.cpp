@@ -1,7 +1,8 @@
 // XCS loading, from the file to a ready SceneLoadResult, beside decoding the same file alone.
 // The project is generated: one P2S canvas with 100,000 path elements as the design software
 // writes them (every common key, paint blocks, a data path of lines and curves per element, on
-// eight layers). The loader's "[XCS]" lines go to /dev/null while it is timed.
+// eight layers). The loader's "[XCS]" lines go to /dev/null while it is timed. A last case
+// times the layer rows of a canvas with as many layers as elements.
 //
 // After the Google Benchmark table it prints the median of each and their ratio. `xcs_scene_bench
 // --write FILE` only writes the project.
@@ -133,6 +134,31 @@ void BM_FileToSceneLoadResult(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FileToSceneLoadResult)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A canvas of 20,000 layers over 20,000 elements: the layer rows count the elements per tag
+// once, not once per layer.
+void BM_LayerRowsOfManyLayers(benchmark::State& state) {
+  constexpr int kCount = 20'000;
+  std::string displays;
+  std::string layers;
+  for (int i = 0; i < kCount; ++i) {
+    if (i > 0) {
+      displays += ',';
+      layers += ',';
+    }
+    displays += pathElement(i);
+    layers += "\"#l" + std::to_string(i) + R"(":{"name":"L","order":1,"visible":true})";
+  }
+  const std::string json =
+      R"({"canvasId":"cv1","canvas":[{"id":"cv1","title":"Layers","layerData":{)" + layers +
+      R"(},"displays":[)" + displays +
+      R"(],"groupData":{}}],"extId":"P2S","extName":"xTool P2S","version":"2.1",)"
+      R"("device":{"id":"dev","data":{"dataType":"Map","value":[]}}})";
+  const vf::xcs::DocumentDTO document = vf::decodeXCSDocument(json);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vf::xcsLayerRows(document));
+}
+BENCHMARK(BM_LayerRowsOfManyLayers)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;

@@ -1047,6 +1047,171 @@ def xs_seeds():
             yield "member_" + name.replace("/", "_"), content
 
 
+# --- generators: XCS projects ---------------------------------------------------------------
+# Whole projects for the load target, built from the element records of the hand-made
+# xcs_document_fuzz seeds (every key a real project has), changed per case.
+
+XCS_DOCUMENT_SEEDS = HERE / "corpus" / "xcs_document_fuzz"
+
+
+def xcs_templates():
+    """One element record per kind, from the hand-made flat and 3D seeds."""
+    templates = {}
+    for name in ("flat_all_kinds.xcs", "three_d.xcs"):
+        document = json.loads((XCS_DOCUMENT_SEEDS / name).read_text())
+        for element in document["canvas"][0]["displays"]:
+            templates.setdefault(element["type"], element)
+    return templates
+
+
+def xcs_element(templates, kind, ident, **changes):
+    element = json.loads(json.dumps(templates[kind]))
+    element["id"] = ident
+    element.update(changes)
+    return element
+
+
+def xcs_canvas(ident, title, displays, three_d=None, layers=None, groups=None):
+    canvas = {"id": ident, "title": title,
+              "layerData": layers if layers is not None else {
+                  "#fe0002": {"name": "{Engrave}", "order": 1, "visible": True}},
+              "displays": displays, "groupData": groups or {}}
+    if three_d is not None:
+        canvas["extendInfo"] = three_d
+    return canvas
+
+
+def xcs_project(canvases, ext_id="P2S", modes=None, materials=True):
+    pairs = []
+    for canvas in {canvas["id"]: canvas for canvas in canvases}.values():
+        mode = (modes or {}).get(canvas["id"], "LASER_PLANE")
+        pairs += [canvas["id"], {"mode": mode, "data": {mode: {"material": 7}}} if materials
+                  else {"mode": mode}]
+    return json.dumps({"canvasId": canvases[0]["id"] if canvases else "", "canvas": canvases,
+                       "extId": ext_id, "extName": "xTool " + ext_id, "version": "2.0",
+                       "device": {"id": "dev", "data": {"dataType": "Map", "value": [pairs]}}},
+                      separators=(",", ":"), ensure_ascii=False)
+
+
+def data_url(media_type, content):
+    return "data:%s;base64,%s" % (media_type, base64.b64encode(content).decode())
+
+
+def consumable(x=10, y=20, z=0, size_x=300, size_y=200, size_z=5):
+    return {"type": "3d", "consumable": {"x": x, "y": y, "z": z, "sizeX": size_x,
+                                         "sizeY": size_y, "sizeZ": size_z}}
+
+
+def xcs_flat_seeds(t):
+    paths = ["M0 0 L10 0 L10 10 Z M20 0 l5 5 h5 v-5 z",
+             "M0 0 C10 0 10 10 0 10 S-10 20 0 20 Q5 25 10 20 T20 20",
+             "M10 10 A10 5 30 1 0 30 10 a5 5 0 0 1 10 0 A0 0 0 0 0 50 10",
+             "m.5.5l-1-2.5e1,3E-1zM0,0 1,1 2,2",
+             "M0 0 L1e30 1e30 L-1e30 0 Z M1e-30 0 L0 0"]
+    elements = [xcs_element(t, "PATH", "path-%d" % n, dPath=d, angle=15 * n,
+                            skew={"x": 0.1 * n, "y": 0}, scale={"x": 1, "y": -1 if n % 2 else 1})
+                for n, d in enumerate(paths)]
+    yield "paths.xcs", xcs_project([xcs_canvas("cv1", "{1} Paths", elements)])
+    shapes = [xcs_element(t, "RECT", "rect", angle=30, width=40, height=20),
+              xcs_element(t, "CIRCLE", "circle", width=30, height=10),
+              xcs_element(t, "STAR", "star", count=7),
+              xcs_element(t, "REGULAR_POLYGON", "polygon", count=3),
+              xcs_element(t, "LINE", "line", endPoint={"x": 50, "y": -5}),
+              xcs_element(t, "RECT", "hidden", visible=False),
+              xcs_element(t, "CIRCLE", "huge", x=1e300, width=-1e308, height=1e308),
+              xcs_element(t, "RECT", "untagged", layerTag="")]
+    yield "shapes.xcs", xcs_project([xcs_canvas("cv1", "Shapes", shapes)], ext_id="D1")
+    style = dict(t["TEXT"]["style"], isUppercase=True, fontFamily="No Such Font")
+    texts = [xcs_element(t, "TEXT", "text-1", text="Zeile eins\nline two"),
+             xcs_element(t, "TEXT", "text-2", text="upper ümlaut", style=style, angle=90),
+             xcs_element(t, "TEXT", "text-3", text=" \n\t "),
+             xcs_element(t, "TEXT", "text-4", text="日本語 🙂", style=dict(style, fontSize=0))]
+    yield "texts.xcs", xcs_project([xcs_canvas("cv1", "Texts", texts)])
+    # Glyphs this large flatten to the most pieces per curve: the budget draws 20 of them.
+    huge = xcs_element(t, "TEXT", "huge", text="@" * 2000, style=dict(style, fontSize=1e10,
+                                                                      fontFamily="DejaVu Sans"))
+    yield "huge_font.xcs", xcs_project([xcs_canvas("cv1", "Huge", [huge])])
+    png_url = data_url("image/png", rgb_png(2, 2))
+    bitmaps = [xcs_element(t, "BITMAP", "bitmap-1", base64=png_url, angle=45),
+               xcs_element(t, "BITMAP", "bitmap-2", base64="data:image/png;base64,@@==AA"),
+               xcs_element(t, "BITMAP", "bitmap-3", base64=base64.b64encode(rgb_png()).decode()),
+               xcs_element(t, "BITMAP", "bitmap-4", base64=png_url, width=0),
+               xcs_element(t, "BITMAP", "bitmap-5", base64="data:image/png;base64,AAAA")]
+    yield "bitmaps.xcs", xcs_project([xcs_canvas("cv1", "Bitmaps", bitmaps)])
+    groups = {"g1": {"groupName": "Outer", "groupTag": "g1", "visible": True,
+                     "enableTransform": True, "zOrder": 1},
+              "g2": {"groupName": "Inner", "groupTag": "g2", "visible": False,
+                     "enableTransform": True, "zOrder": 2}}
+    grouped = [xcs_element(t, kind, "grouped-%d" % n, groupTag="g%d" % (1 + n % 2))
+               for n, kind in enumerate(["PATH", "RECT", "TEXT", "CIRCLE"])]
+    layers = {"#fe0002": {"name": "{Engrave}", "order": 1, "visible": True},
+              "#00c715": {"name": "Cut", "order": 2, "visible": False}}
+    grouped.append(xcs_element(t, "LINE", "cut-line", layerTag="#00c715"))
+    yield "groups.xcs", xcs_project([xcs_canvas("cv1", "Groups", grouped, layers=layers,
+                                                groups=groups)])
+    canvases = [xcs_canvas("cv%d" % n, title, [xcs_element(t, kind, "e%d" % n)])
+                for n, (title, kind) in enumerate([("{1} One", "PATH"), ("{2}  \t", "RECT"),
+                                                   ("Plain", "TEXT"), ("{3", "CIRCLE")])]
+    modes = {"cv0": "LASER_CYLINDER", "cv1": "LASER_CONVEYOR_FEEDER", "cv2": "NO_SUCH_MODE"}
+    yield "canvases.xcs", xcs_project(canvases, ext_id="S1", modes=modes)
+    yield "unknown_machine.xcs", xcs_project(canvases[:2], ext_id="ZZ9")
+    # Canvases sharing an id share its mode; a long one is printed once per canvas, cut.
+    shared = [xcs_canvas("same", "t", [], layers={}) for _ in range(60)]
+    yield "shared_long_mode.xcs", xcs_project(shared, modes={"same": "M" * 4000},
+                                                  materials=False)
+
+
+def xcs_3d_seeds(t):
+    stl = binary_stl(*sphere(4, 6))
+    sv, st = sphere(4, 6)
+    xyz = [("float", "x"), ("float", "y"), ("float", "z")]
+    ply_mesh = ply_header("ascii", xyz, len(sv), len(st)) + "".join(
+        "%g %g %g\n" % v for v in sv) + "".join("3 %d %d %d\n" % f for f in st)
+    ply_points = ply_header("ascii", xyz, 3) + "0 0 0\n1 0 0\n0 1 0\n"
+
+    def model(ident, content, filename, media="model/stl", **changes):
+        data = {"modelSerializedData": {"data": data_url(media, b(content)),
+                                        "filename": filename, "mimeType": media}}
+        return xcs_element(t, "MODEL_3D", ident, modelData=data, **changes)
+
+    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1]
+    models = [model("stl", stl, "ball.stl", matrix=identity),
+              model("ply-mesh", ply_mesh, "ball.PLY", media="application/octet-stream"),
+              model("ply-points", ply_points, "cloud.bin", isPointCloudModel=True),
+              model("short-stl", stl[:90], "short.stl", matrix=[1, 2, 3]),
+              xcs_element(t, "MODEL_3D", "bad-base64",
+                          modelData={"modelSerializedData": {"data": "data:,#!*",
+                                                             "filename": "x.stl"}}),
+              xcs_element(t, "MODEL_3D", "no-data", modelData={})]
+    texts = [xcs_element(t, "TEXT_3D", "t3d-1", text="Deep", sizeZ=3),
+             xcs_element(t, "TEXT_3D", "t3d-2", text="flat", sizeZ=-1,
+                         style=dict(t["TEXT_3D"]["style"], isUppercase=True))]
+    yield "canvas3d_models.xcs", xcs_project([xcs_canvas("c3d", "Solid", models + texts,
+                                                         three_d=consumable())])
+    yield "canvas3d_second.xcs", xcs_project([
+        xcs_canvas("cv1", "Flat", [xcs_element(t, "RECT", "r")]),
+        xcs_canvas("c3d", "Solid", texts, three_d=consumable(-5, -5, 2, 50, 40, 10))])
+    yield "canvas3d_no_consumable.xcs", xcs_project([
+        xcs_canvas("c3d", "Solid", texts, three_d={"type": "3d"})])
+    yield "canvas3d_huge_block.xcs", xcs_project([
+        xcs_canvas("c3d", "Solid", models[:1], three_d=consumable(0, 0, 0, 1e30, 1e-30, 1e38))])
+    yield "canvas3d_grid_limit.xcs", xcs_project([
+        xcs_canvas("c3d", "Solid", texts[:1], three_d=consumable(0, 0, 0, 9995, 9990, 1))])
+    yield "flat_with_3d.xcs", xcs_project([xcs_canvas("cv1", "Mixed", models[:1] + texts[:1] + [
+        xcs_element(t, "PATH", "p")], three_d={"type": "2d"})])
+
+
+@seeds("xcs_load_fuzz")
+def xcs_load_seeds():
+    # The decoder's seeds, then projects that reach each branch of the scene building.
+    for path in sorted(XCS_DOCUMENT_SEEDS.iterdir()):
+        if not path.name.startswith(PREFIX):
+            yield "doc-" + path.name, path.read_bytes()
+    templates = xcs_templates()
+    yield from xcs_flat_seeds(templates)
+    yield from xcs_3d_seeds(templates)
+
+
 # --- generators: archive descriptions -------------------------------------------------------
 
 
@@ -1108,6 +1273,20 @@ THREEMF_MEMBERS = ["[Content_Types].xml", "_rels/.rels", "3D/3dmodel.model", "3D
                    "Metadata/model_settings.config", "Metadata/project_settings.config",
                    "Metadata/Slic3r_PE.config", "Metadata/Slic3r_PE_model.config",
                    "Metadata/plate_1.png", "Metadata/thumbnail.png", "Thumbnails/"]
+XCS_KEYS = ["canvasId", "canvas", "id", "title", "layerData", "displays", "groupData",
+            "groupTag", "extendInfo", "consumable", "extId", "extName", "device", "data",
+            "dataType", "value", "mode", "material", "type", "x", "y", "z", "width", "height",
+            "angle", "scale", "skew", "offsetX", "offsetY", "layerTag", "visible", "dPath",
+            "text", "style", "fontSize", "fontFamily", "fontSubfamily", "isUppercase",
+            "fontData", "fontInfo", "capHeight", "base64", "endPoint", "matrix", "sizeX",
+            "sizeY", "sizeZ", "modelData", "modelSerializedData", "filename",
+            "isPointCloudModel", "count", "name", "order", "Map", "PATH", "RECT", "CIRCLE",
+            "LINE", "STAR", "REGULAR_POLYGON", "TEXT", "BITMAP", "TEXT_3D", "MODEL_3D", "3d",
+            "LASER_PLANE", "LASER_CYLINDER", "LASER_CONVEYOR_FEEDER", "P2S", "S1", "P3", "F1",
+            "GS009-CLASS-4"]
+XCS_VALUES = ["data:image/png;base64,", "data:model/stl;base64,", "iVBORw0KGgo", ".ply", ".stl",
+              "{1} ", "M0 0", "L10 10", "A5 5 0 1 1 ", "C", "Z", "1e38", "-1e38", "3.5e38",
+              "1e-45", "4294967295", "#fe0002"]
 RELATIONSHIP_TOKENS = ["<Relationships", "<Relationship", "Target=\"", "Id=\"", "Type=\"",
                        RELS_NS, MODEL_REL, THUMB_REL, "<Types", "<Default", "Extension=\"",
                        "ContentType=\"", "<metadata name=\"", "Thumbnail", "DesignerCover",
@@ -1168,6 +1347,8 @@ DICTIONARIES = {
     "xs_package_fuzz": ("XS packages and their JSON members.",
                         ["PK\x03\x04", "PK\x01\x02", "PK\x05\x06"] + XS_MEMBERS + JSON_TOKENS +
                         ['"%s"' % key for key in XS_KEYS]),
+    "xcs_load_fuzz": ("XCS projects (JSON): keys, element kinds, machines, modes and values.",
+                      JSON_TOKENS + ['"%s"' % key for key in XCS_KEYS] + XCS_VALUES),
     "platform_text_fuzz": ("Numbers, URLs and Unicode text.",
                            ["0x", "0b", "e+", "E-", "inf", "Infinity", "nan", "-", "+", ".",
                             "1e308", "4.9e-324", "9223372036854775807", "file://", "https://",

@@ -139,7 +139,7 @@ std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, co
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
   const std::size_t length = text::utf8CodePointCount(string);
-  const std::size_t granted = budget.takeTextCharacters(length);
+  const std::size_t granted = budget.takeTextCharacters(length, element.style.fontSize);
   if (granted == 0) return nullptr;
   if (granted < length) string = std::string(text::prefixCodePoints(string, granted));
 

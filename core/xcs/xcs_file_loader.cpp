@@ -1,6 +1,8 @@
 #include "core/xcs/xcs_file_loader.h"
 
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "core/viewer/file_info/layer_rows.h"
 #include "core/xcs/detail/element_access.h"
@@ -19,6 +21,17 @@ std::string elementCounts(const xcs::DocumentDTO& document) {
     list += std::to_string(document.canvas[i].displays.size());
   }
   return list + "]";
+}
+
+// The canvas's 2D elements per layer tag.
+std::map<std::string_view, std::int64_t, std::less<>> flatElementsPerTag(
+    const xcs::CanvasDTO& canvas) {
+  std::map<std::string_view, std::int64_t, std::less<>> counts;
+  for (const xcs::AnyDisplayElement& element : canvas.displays) {
+    const std::string* tag = detail::elementLayerTag(element);
+    if (tag && !detail::isElement3D(element)) ++counts[*tag];
+  }
+  return counts;
 }
 
 }  // namespace
@@ -47,16 +60,15 @@ bool isXCSProject3D(const xcs::DocumentDTO& document) {
 std::vector<XCSLayerInfo> xcsLayerRows(const xcs::DocumentDTO& document) {
   LayerAccumulator layers;
   for (const xcs::CanvasDTO& canvas : document.canvas) {
+    // Counted once per canvas, not once per layer: a canvas of many layers and many elements
+    // would otherwise take their product.
+    const std::map<std::string_view, std::int64_t, std::less<>> counts = flatElementsPerTag(canvas);
     for (const auto& [key, layer] : canvas.layerData) {
-      std::int64_t count = 0;
-      for (const xcs::AnyDisplayElement& element : canvas.displays) {
-        const std::string* tag = detail::elementLayerTag(element);
-        if (tag && *tag == key && !detail::isElement3D(element)) ++count;
-      }
+      const auto count = counts.find(key);
       LayerTally& tally = layers[key];
       tally.name = layerNameWithoutBraces(layer.name);
       tally.visible = layer.visible;
-      tally.count += count;
+      tally.count += count == counts.end() ? 0 : count->second;
     }
   }
   return makeLayerRows(layers);
@@ -72,6 +84,11 @@ SceneLoadResult XCSFileLoader::loadSceneNow(const Url& from, ColorMode,
                                             const ModelColors& colors) const {
   xcs::printDiagnosticLine("[XCS] loadScene: " + from.lastPathComponent());
   const std::vector<std::byte> bytes = io::readRegularFile(from.path(), kMaxXCSFileBytes);
+  return loadBytes(bytes, colors);
+}
+
+SceneLoadResult XCSFileLoader::loadBytes(std::span<const std::byte> bytes,
+                                         const ModelColors& colors) {
   xcs::printDiagnosticLine("[XCS] rawData: " + std::to_string(bytes.size()) + " bytes");
   xcs::DocumentDTO document;
   try {

@@ -3,6 +3,9 @@
 // scene, describes it (machine, material, canvases, layers) and picks the flat or the 3D file
 // type for it.
 
+#include <cstddef>
+#include <span>
+
 #include "core/viewer/file_info/xcs_file_info.h"
 #include "core/viewer/model_file_loader.h"
 #include "core/xcs/document_record.h"
@@ -18,6 +21,10 @@ class XCSFileLoader final : public ModelFileLoader {
   // colour mode is not used. Prints the "[XCS]" lines of the load.
   SceneLoadResult loadSceneNow(const Url& from, ColorMode colorMode,
                                const ModelColors& colors) const override;
+
+  // The load of a project's bytes, read by the caller: the same result, lines and errors from
+  // "[XCS] rawData" on (XCSParseError::invalidJSON; no read errors).
+  static SceneLoadResult loadBytes(std::span<const std::byte> bytes, const ModelColors& colors);
 };
 
 // The material of the first device entry's own mode, when the entry names one.

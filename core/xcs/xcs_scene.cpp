@@ -20,7 +20,7 @@ namespace vf {
 namespace {
 
 constexpr std::size_t kIdPrefixCharacters = 8;
-// Debug lines show at most this much of a title or an element summary.
+// Debug lines show at most this much of a title, a mode or an element summary.
 constexpr std::size_t kMaxPrintedCharacters = 200;
 
 std::string swift(float value) {
@@ -98,11 +98,13 @@ std::shared_ptr<scene::Scene> makeScene(const xcs::DocumentDTO& document,
     const auto width = static_cast<float>(area.width);
     const auto height = static_cast<float>(area.height);
     const std::string title = displayTitle(canvas);
+    // Canvases with one id share its mode: the line shows a bounded part of it.
+    const std::string modeLabel =
+        modeText ? std::string(text::prefixCodePoints(*modeText, kMaxPrintedCharacters)) : "nil";
     xcs::printDiagnosticLine("[XCS] Canvas[" + std::to_string(i) + "] '" +
                              std::string(text::prefixCodePoints(title, kMaxPrintedCharacters)) +
-                             "' mode=" + (modeText ? std::string(*modeText) : std::string("nil")) +
-                             " workArea=" + swift(width) + "×" + swift(height) +
-                             " elements=" + std::to_string(canvas.displays.size()));
+                             "' mode=" + modeLabel + " workArea=" + swift(width) + "×" +
+                             swift(height) + " elements=" + std::to_string(canvas.displays.size()));
 
     auto canvasNode = plates.addPlate(width, height, title, colors);
     addElements(*canvasNode, canvas, budget);

@@ -1,15 +1,24 @@
 #include "core/xcs/xcs_scene_budget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/xcs/diagnostics.h"
 
 namespace vf {
 
-std::size_t XCSSceneBudget::takeTextCharacters(std::size_t wanted) {
-  const std::size_t granted = std::min(wanted, textLeft_);
-  textLeft_ -= granted;
+std::size_t textCharacterCost(double fontSize) {
+  if (!std::isfinite(fontSize) || fontSize <= kTextPointsAtCharacterCost) return 1;
+  const double cost = std::ceil(std::sqrt(fontSize / kTextPointsAtCharacterCost));
+  constexpr auto kMaxCost = static_cast<double>(kMaxSceneTextCharacters + 1);
+  return static_cast<std::size_t>(std::min(cost, kMaxCost));
+}
+
+std::size_t XCSSceneBudget::takeTextCharacters(std::size_t wanted, double fontSize) {
+  const std::size_t cost = textCharacterCost(fontSize);
+  const std::size_t granted = std::min(wanted, textLeft_ / cost);
+  textLeft_ -= granted * cost;
   if (granted < wanted) noteTextLimit();
   return granted;
 }

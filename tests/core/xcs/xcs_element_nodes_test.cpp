@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/xcs/diagnostics.h"
 #include "core/xcs/document_record.h"
 #include "platform/scene/material.h"
@@ -228,6 +230,50 @@ TEST(XCSSceneBudgetTest, LimitsTextAndPathsWithOneLineEach) {
             (std::vector<std::string>{
                 "[XCS] text limit of 10 characters reached — further text is cut",
                 "[XCS] path limit of 100 points reached — further paths are left out"}));
+}
+
+TEST(XCSSceneBudgetTest, LargeTextCostsMoreCharactersEach) {
+  // A glyph's vertices grow about as the square root of its size.
+  const std::pair<double, std::size_t> costs[] = {{12, 1},
+                                                  {100, 1},
+                                                  {101, 2},
+                                                  {400, 2},
+                                                  {401, 3},
+                                                  {1e6, 100},
+                                                  {1e308, 200'001},
+                                                  {-1e6, 1},
+                                                  {std::numeric_limits<double>::infinity(), 1},
+                                                  {std::numeric_limits<double>::quiet_NaN(), 1}};
+  for (const auto& [size, cost] : costs) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(textCharacterCost(size), cost);
+  }
+
+  xcs::DiagnosticLineCapture lines;
+  XCSSceneBudget budget(10, 100);
+  EXPECT_EQ(budget.takeTextCharacters(8, 400), 5u);  // 2 each
+  EXPECT_EQ(budget.textCharactersLeft(), 0u);
+
+  // 20,000 characters of "@" at 10^10 points would be over a hundred million vertices: the
+  // whole budget draws 20 of them.
+  const auto hugeText = [](std::size_t characters) {
+    return decodedElement(
+        fx::element("TEXT", "t")
+            .setText("text", std::string(characters, '@'))
+            .set("style",
+                 R"({"fontSize":1e10,"fontFamily":"DejaVu Sans","fontSubfamily":"Regular",)"
+                 R"("fontSource":"system","letterSpacing":0,"leading":1.2,"align":"left",)"
+                 R"("isUppercase":false})"));
+  };
+  const auto verticesOf = [](const std::shared_ptr<scene::Node>& node) {
+    return node->childNodes()[0]->geometry()->source(scene::Semantic::vertex)->vectorCount();
+  };
+  XCSSceneBudget full;
+  const auto node = makeXCSElementNode(hugeText(20'000), full);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(full.textCharactersLeft(), 0u);
+  XCSSceneBudget fresh;
+  EXPECT_EQ(verticesOf(node), 20 * verticesOf(makeXCSElementNode(hugeText(1), fresh)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
 #include "core/viewer/model_colors.h"
@@ -162,6 +163,31 @@ TEST(XCSFileLoaderTest, InvalidDocumentsFailWithTheParseError) {
       EXPECT_EQ(lines[3], "[XCS] parse FAILED: invalidJSON");
     }
   }
+}
+
+TEST(XCSFileLoaderTest, BytesLoadLikeTheirFile) {
+  // The in-memory load gives what the file's load gives, from the "rawData" line on.
+  TempFolder folder;
+  auto solid = fx::canvas("c3", "Solid", {fx::element("MODEL_3D", "m1")});
+  solid.set("extendInfo", fx::extendInfo3D());
+  const std::string projects[] = {
+      fx::document({fx::canvas("cv1", "Top", {fx::element("PATH", "p1")})}).json(),
+      fx::document({solid}).json()};
+  for (const std::string& json : projects) {
+    const Loaded fromFile = load(folder.write("same.xcs", json));
+    ::testing::internal::CaptureStdout();
+    const SceneLoadResult fromBytes = XCSFileLoader::loadBytes(
+        std::as_bytes(std::span(json.data(), json.size())), XCSColorScene());
+    const auto lines = linesOf(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(lines, std::vector<std::string>(fromFile.lines.begin() + 1, fromFile.lines.end()));
+    EXPECT_EQ(fromBytes.fileInfo, fromFile.result.fileInfo);
+    EXPECT_EQ(fromBytes.capabilities, fromFile.result.capabilities);
+    EXPECT_EQ(fromBytes.scene->rootNode()->childNodes().size(),
+              fromFile.result.scene->rootNode()->childNodes().size());
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(XCSFileLoader::loadBytes({}, XCSColorScene()), XCSParseError);
+  EXPECT_EQ(linesOf(::testing::internal::GetCapturedStdout()).front(), "[XCS] rawData: 0 bytes");
 }
 
 TEST(XCSFileLoaderTest, UnreadableFilesFailWithTheReadError) {

@@ -126,6 +126,22 @@ TEST(XCSSceneTest, CanvasWithoutModeFallsBack) {
   EXPECT_EQ(built.lines[1], "[XCS] Canvas[0] 'A' mode=nil workArea=600.0×300.0 elements=0");
 }
 
+TEST(XCSSceneTest, CanvasLinesShowAtMost200CharactersOfTheMode) {
+  // Canvases sharing an id share its mode: printed whole, one long mode would be printed once
+  // per canvas, far more text than the file holds.
+  const std::string mode(10'000, 'M');
+  std::vector<fx::JsonObject> canvases(50, fx::canvas("a", "A", {}));
+  auto document = fx::document(canvases);
+  document.set("device", R"({"id":"d","data":{"dataType":"Map","value":[["a",{"mode":")" + mode +
+                             R"("}]]}})");
+  const Built built = build(document);
+  ASSERT_EQ(built.lines.size(), 52u);
+  for (std::size_t i = 1; i <= 50; ++i) {
+    EXPECT_EQ(built.lines[i], "[XCS] Canvas[" + std::to_string(i - 1) + "] 'A' mode=" +
+                                  mode.substr(0, 200) + " workArea=600.0×300.0 elements=0");
+  }
+}
+
 TEST(XCSSceneTest, DisplayTitles) {
   struct Case {
     std::optional<std::string> title;
