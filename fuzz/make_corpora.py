@@ -1047,6 +1047,26 @@ def xs_seeds():
             yield "member_" + name.replace("/", "_"), content
 
 
+@seeds("xs_load_fuzz")
+def xs_load_seeds():
+    """Whole loads of text far larger than any machine: the scene budget draws only the first
+    characters of it, flat and in 3D."""
+    members = dict(xs_members())
+    project = json.loads(members["project.json"])
+    huge = {"fontSize": 1e10, "fontFamily": "DejaVu Sans", "fontSubfamily": "Regular",
+            "fontSource": "system", "letterSpacing": 0, "leading": 1.2, "align": "left",
+            "isUppercase": False}
+    for canvas, kind in (("c1", "TEXT"), ("c3d", "TEXT_3D")):
+        chunk_name = "canvases/%s/displays-0.json" % canvas
+        chunk = json.loads(members[chunk_name])
+        for element in chunk["displays"]:
+            if element["type"] == kind:
+                element.update(text="@" * 2000, style=huge)
+        files = dict(members, **{chunk_name: json.dumps(chunk), "project.json": json.dumps(
+            dict(project, modules={"canvases": [canvas]}))})
+        yield "huge_font_%s.xs" % canvas, zip_bytes(list(files.items()))
+
+
 # --- generators: XCS projects ---------------------------------------------------------------
 # Whole projects for the load target, built from the element records of the hand-made
 # xcs_document_fuzz seeds (every key a real project has), changed per case.

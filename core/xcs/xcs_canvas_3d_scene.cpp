@@ -17,10 +17,8 @@ std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
                                             const MaterialBlock& block, XCSSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  const std::size_t length = text::utf8CodePointCount(string);
-  const std::size_t granted = budget.takeTextCharacters(length, element.style.fontSize);
-  if (granted == 0) return nullptr;
-  if (granted < length) string = std::string(text::prefixCodePoints(string, granted));
+  string = budget.takeText(std::move(string), element.style.fontSize);
+  if (string.empty()) return nullptr;
 
   auto geometry =
       makeExtrudedTextGeometry(std::move(string), element.style.fontFamily,

@@ -138,10 +138,8 @@ std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, co
                                              XCSSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  const std::size_t length = text::utf8CodePointCount(string);
-  const std::size_t granted = budget.takeTextCharacters(length, element.style.fontSize);
-  if (granted == 0) return nullptr;
-  if (granted < length) string = std::string(text::prefixCodePoints(string, granted));
+  string = budget.takeText(std::move(string), element.style.fontSize);
+  if (string.empty()) return nullptr;
 
   auto geometry = makeFlatTextGeometry(std::move(string), element.style.fontFamily,
                                        element.style.fontSubfamily, element.style.fontSize, color);

@@ -1,61 +1,17 @@
 #pragma once
-// What one XCS scene may draw at most: text characters and path points over all its elements.
-// A crafted project (a text of millions of characters, text of an enormous size, path data
-// that flattens to billions of points) is drawn up to these limits; each limit, once reached,
-// prints one line.
+// The budget of one XCS scene: the shared laser scene budget, whose limit lines are printed
+// with the "[XCS] " prefix.
 
 #include <cstddef>
-#include <string_view>
+
+#include "core/laser/scene_budget.h"
 
 namespace vf {
 
-inline constexpr std::size_t kMaxSceneTextCharacters = 200'000;
-inline constexpr std::size_t kMaxScenePathPoints = 10'000'000;
-// Path data flattens to fewer points than this many per character (an arc of 32 points takes
-// at least ten characters), so a path whose text is longer than a quarter of the points left
-// could exceed them and is not parsed.
-inline constexpr std::size_t kMaxPathPointsPerCharacter = 4;
-// Glyph curves are flattened to a fixed tolerance, so a glyph's vertices grow about as the
-// square root of its size (up to the flattening's cap of pieces per curve): text of up to this
-// many points costs one character of the budget a character, larger text
-// ceil(sqrt(size / this)) characters.
-inline constexpr double kTextPointsAtCharacterCost = 100;
-
-// What one character of text of `fontSize` points costs of the text budget: 1 up to
-// kTextPointsAtCharacterCost points and for sizes that are not finite or not positive (drawn
-// at the default size), more for larger text; at most kMaxSceneTextCharacters + 1.
-std::size_t textCharacterCost(double fontSize);
-
-class XCSSceneBudget {
+class XCSSceneBudget : public LaserSceneBudget {
  public:
-  XCSSceneBudget() = default;
-  XCSSceneBudget(std::size_t textCharacters, std::size_t pathPoints)
-      : textLimit_(textCharacters),
-        pointLimit_(pathPoints),
-        textLeft_(textCharacters),
-        pointsLeft_(pathPoints) {}
-
-  // How many of `wanted` characters of text of `fontSize` points may still be drawn; each
-  // takes textCharacterCost(fontSize) of the characters left.
-  std::size_t takeTextCharacters(std::size_t wanted, double fontSize);
-  // Whether path data of this many characters may be parsed.
-  bool allowsPathData(std::size_t characters);
-  // Whether `count` more points may be drawn; when they may, they are taken.
-  bool takePathPoints(std::size_t count);
-
-  std::size_t textCharactersLeft() const { return textLeft_; }
-  std::size_t pathPointsLeft() const { return pointsLeft_; }
-
- private:
-  void noteTextLimit();
-  void notePointLimit();
-
-  std::size_t textLimit_ = kMaxSceneTextCharacters;
-  std::size_t pointLimit_ = kMaxScenePathPoints;
-  std::size_t textLeft_ = kMaxSceneTextCharacters;
-  std::size_t pointsLeft_ = kMaxScenePathPoints;
-  bool textNoted_ = false;
-  bool pointsNoted_ = false;
+  XCSSceneBudget();
+  XCSSceneBudget(std::size_t textCharacters, std::size_t pathPoints);
 };
 
 }  // namespace vf

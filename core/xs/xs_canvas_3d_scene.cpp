@@ -17,9 +17,11 @@ namespace vf {
 namespace {
 
 std::shared_ptr<scene::Node> makeText3DNode(const XSDisplayText3D& element,
-                                            const MaterialBlock& block) {
+                                            const MaterialBlock& block, LaserSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
+  string = budget.takeText(std::move(string), element.style.fontSize);
+  if (string.empty()) return nullptr;
   auto geometry =
       makeExtrudedTextGeometry(std::move(string), element.style.fontFamily,
                                element.style.fontSubfamily, element.style.fontSize, element.sizeZ);
@@ -79,10 +81,11 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::make3DCanvasScene(
   addMaterialBlockNodes(*result, block, sizeZ, colors);
   auto& root = *result->rootNode();
 
+  LaserSceneBudget budget = makeSceneBudget();
   for (const XSAnyDisplay& element : displays) {
     std::shared_ptr<scene::Node> node;
     if (const auto* text = element.text3d()) {
-      if (text->visible) node = makeText3DNode(*text, block);
+      if (text->visible) node = makeText3DNode(*text, block, budget);
     } else if (const auto* model = element.model3d()) {
       if (model->visible) node = makeModelNode(*model, archive, block);
     }

@@ -33,8 +33,11 @@ Color XSSceneBuilder::elementColor(std::string_view layerTag) {
 }
 
 std::shared_ptr<scene::Node> XSSceneBuilder::makePathNode(const XSDisplayPath& path,
-                                                          XSPackage& archive, const Color& color) {
-  const std::vector<PathPolyline> subpaths = parseSVGPathData(pathData(path, archive));
+                                                          XSPackage& archive, const Color& color,
+                                                          LaserSceneBudget& budget) {
+  const std::string data = pathData(path, archive);
+  if (!budget.allowsPathData(data.size())) return nullptr;
+  const std::vector<PathPolyline> subpaths = parseSVGPathData(data);
   if (subpaths.empty()) {
     if (path.width > 0 && path.height > 0) {
       Color translucent = color;
@@ -51,6 +54,7 @@ std::shared_ptr<scene::Node> XSSceneBuilder::makePathNode(const XSDisplayPath& p
   std::vector<scene::Vec3> points;
   for (const PathPolyline& subpath : subpaths) {
     if (subpath.size() < 2) continue;
+    if (!budget.takePathPoints(subpath.size())) break;
     points.clear();
     points.reserve(subpath.size());
     for (const scene::Vec2& p : subpath)
@@ -93,9 +97,12 @@ std::shared_ptr<scene::Node> XSSceneBuilder::makeLineSegmentNode(const XSDisplay
 }
 
 std::shared_ptr<scene::Node> XSSceneBuilder::makeTextNode(const XSDisplayText& element,
-                                                          const Color& color) {
+                                                          const Color& color,
+                                                          LaserSceneBudget& budget) {
   std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
   if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
+  string = budget.takeText(std::move(string), element.style.fontSize);
+  if (string.empty()) return nullptr;
   auto geometry = makeFlatTextGeometry(std::move(string), element.style.fontFamily,
                                        element.style.fontSubfamily, element.style.fontSize, color);
   if (!geometry) return nullptr;

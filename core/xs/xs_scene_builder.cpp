@@ -81,7 +81,8 @@ std::optional<XSLoadedCanvas> loadCanvas(const std::string& id, XSPackage& archi
 // The element's node, or null when it is skipped. Only a bitmap member that cannot be read
 // throws.
 std::shared_ptr<scene::Node> makeFlatElementNode(const XSAnyDisplay& element, XSPackage& archive,
-                                                 const image::DecodeLimits& imageLimits) {
+                                                 const image::DecodeLimits& imageLimits,
+                                                 LaserSceneBudget& budget) {
   return std::visit(
       [&](const auto& record) -> std::shared_ptr<scene::Node> {
         using Record = std::decay_t<decltype(record)>;
@@ -93,9 +94,9 @@ std::shared_ptr<scene::Node> makeFlatElementNode(const XSAnyDisplay& element, XS
           if (!record.visible) return nullptr;
           const Color color = XSSceneBuilder::elementColor(record.layerTag);
           if constexpr (std::is_same_v<Record, XSDisplayPath>) {
-            return XSSceneBuilder::makePathNode(record, archive, color);
+            return XSSceneBuilder::makePathNode(record, archive, color, budget);
           } else if constexpr (std::is_same_v<Record, XSDisplayText>) {
-            return XSSceneBuilder::makeTextNode(record, color);
+            return XSSceneBuilder::makeTextNode(record, color, budget);
           } else if constexpr (std::is_same_v<Record, XSDisplayBitmap>) {
             return XSSceneBuilder::makeBitmapNode(record, archive, color, imageLimits);
           } else if constexpr (std::is_same_v<Record, XSDisplayCircle>) {
@@ -115,6 +116,14 @@ std::shared_ptr<scene::Node> makeFlatElementNode(const XSAnyDisplay& element, XS
 const log::Logger& XSSceneBuilder::logger() {
   static const log::Logger instance("com.tallowbrook.vistaform", "XSSceneBuilder");
   return instance;
+}
+
+LaserSceneBudget XSSceneBuilder::makeSceneBudget(std::size_t textCharacters,
+                                                 std::size_t pathPoints) {
+  // The system log has no level between notice and error; a limit reached is a warning, which
+  // it writes as an error.
+  return LaserSceneBudget(textCharacters, pathPoints,
+                          [](const std::string& line) { logger().error(line); });
 }
 
 std::shared_ptr<scene::Scene> XSSceneBuilder::makeScene(
@@ -160,6 +169,7 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::makePlateScene(
     std::span<const XSLoadedCanvas> canvases, XSPackage& archive, std::string_view machineId,
     const ModelColors& colors, const image::DecodeLimits& imageLimits) {
   auto result = scene::Scene::make();
+  LaserSceneBudget budget = makeSceneBudget();
   PlateRow plates;
   for (std::size_t i = 0; i < canvases.size(); ++i) {
     const XSLoadedCanvas& canvas = canvases[i];
@@ -175,7 +185,7 @@ std::shared_ptr<scene::Scene> XSSceneBuilder::makePlateScene(
 
     long rendered = 0, skipped = 0;
     for (const XSAnyDisplay& element : canvas.displays) {
-      if (auto node = makeFlatElementNode(element, archive, imageLimits)) {
+      if (auto node = makeFlatElementNode(element, archive, imageLimits, budget)) {
         canvasNode->addChildNode(std::move(node));
         ++rendered;
       } else {

@@ -30,11 +30,12 @@ XSDisplayPath path(std::string_view json) {
 }
 
 TEST(XSElementNodesTest, APathIsDrawnThroughItsTransform) {
+  LaserSceneBudget budget;
   XSPackage package = XSPackageWriter().open();
   const auto node = XSSceneBuilder::makePathNode(
       path(pathJSON("p", "M0 0 L10 0",
                     R"("x":99,"y":99,"offsetX":5,"offsetY":5,"angle":90,"scale":{"x":1,"y":1})")),
-      package, kRed);
+      package, kRed, budget);
   ASSERT_NE(node, nullptr);
   ASSERT_EQ(node->childNodes().size(), 1u);
   const auto points = vertices(*node->childNodes()[0]);
@@ -44,11 +45,12 @@ TEST(XSElementNodesTest, APathIsDrawnThroughItsTransform) {
 }
 
 TEST(XSElementNodesTest, APathWithoutDataIsItsTranslucentBoxOrNothing) {
+  LaserSceneBudget budget;
   XSPackage package =
       XSPackageWriter().vector("PATH", 0, R"({"entries":{"known":"M0 0 L1 1 L2 0"}})").open();
   const std::string box = R"("x":2,"y":3,"width":10,"height":5)";
   const auto placeholder =
-      XSSceneBuilder::makePathNode(path(pathJSON("p", "", box)), package, kRed);
+      XSSceneBuilder::makePathNode(path(pathJSON("p", "", box)), package, kRed, budget);
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(
       vertices(*placeholder),
@@ -58,24 +60,27 @@ TEST(XSElementNodesTest, APathWithoutDataIsItsTranslucentBoxOrNothing) {
   // A hash no vector file holds draws like a path without data; one that is held is drawn.
   const std::string missingRef = box + R"(,"vectorRef":{"vectorHash":"nope","bucketType":"PATH"})";
   const auto missing =
-      XSSceneBuilder::makePathNode(path(pathJSON("p", "", missingRef)), package, kRed);
+      XSSceneBuilder::makePathNode(path(pathJSON("p", "", missingRef)), package, kRed, budget);
   ASSERT_NE(missing, nullptr);
   EXPECT_TRUE(missing->childNodes().empty());
   const std::string knownRef = R"("vectorRef":{"vectorHash":"known","bucketType":"PATH"})";
-  const auto known = XSSceneBuilder::makePathNode(path(pathJSON("p", "", knownRef)), package, kRed);
+  const auto known =
+      XSSceneBuilder::makePathNode(path(pathJSON("p", "", knownRef)), package, kRed, budget);
   ASSERT_NE(known, nullptr);
   EXPECT_EQ(known->childNodes().size(), 1u);
   // A damaged vector file is not an error either.
   XSPackage damaged = XSPackageWriter().vector("PATH", 0, "{").open();
-  EXPECT_NE(XSSceneBuilder::makePathNode(path(pathJSON("p", "", missingRef)), damaged, kRed),
-            nullptr);
+  EXPECT_NE(
+      XSSceneBuilder::makePathNode(path(pathJSON("p", "", missingRef)), damaged, kRed, budget),
+      nullptr);
 
   EXPECT_EQ(XSSceneBuilder::makePathNode(path(pathJSON("p", "", R"("width":0,"height":5)")),
-                                         package, kRed),
+                                         package, kRed, budget),
             nullptr);
   // Only lone movetos: sub-paths exist, so no placeholder, and none can be drawn.
-  EXPECT_EQ(XSSceneBuilder::makePathNode(path(pathJSON("p", "M1 1 M2 2", box)), package, kRed),
-            nullptr);
+  EXPECT_EQ(
+      XSSceneBuilder::makePathNode(path(pathJSON("p", "M1 1 M2 2", box)), package, kRed, budget),
+      nullptr);
 }
 
 TEST(XSElementNodesTest, ABitmapShowsItsPictureFromItsOffsets) {
@@ -171,9 +176,10 @@ TEST(XSElementNodesTest, CirclesBoxesAndLines) {
 }
 
 TEST(XSElementNodesTest, TextIsCentredAcrossItsWidthAndHangsFromItsCapHeight) {
+  LaserSceneBudget budget;
   const std::string withFont = fullElement(K::text);  // width 30, offsets (5, 6), capHeight 700
   const auto node = XSSceneBuilder::makeTextNode(
-      *decodeElement(withMember(withFont, "angle", "90")).text(), kRed);
+      *decodeElement(withMember(withFont, "angle", "90")).text(), kRed, budget);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->position(), scene::Vec3(5, -6, 0.1f));
   EXPECT_NEAR(node->eulerAngles().z, -M_PI / 2, 1e-6);
@@ -183,24 +189,25 @@ TEST(XSElementNodesTest, TextIsCentredAcrossItsWidthAndHangsFromItsCapHeight) {
   EXPECT_NEAR(textNode.position().y, 700 * 25.4 / 72 - box.max.y, 1e-3);
 
   const auto withoutFont = XSSceneBuilder::makeTextNode(
-      *decodeElement(withMember(withFont, "fontData", "")).text(), kRed);
+      *decodeElement(withMember(withFont, "fontData", "")).text(), kRed, budget);
   ASSERT_NE(withoutFont, nullptr);
   const auto& plain = *withoutFont->childNodes()[0];
   EXPECT_EQ(plain.position().y, plain.geometry()->boundingBox().max.y);
 
   EXPECT_EQ(XSSceneBuilder::makeTextNode(
-                *decodeElement(withMember(withFont, "text", "\" \\n\\t \"")).text(), kRed),
+                *decodeElement(withMember(withFont, "text", "\" \\n\\t \"")).text(), kRed, budget),
             nullptr);
 }
 
 TEST(XSElementNodesTest, UpperCaseTextIsDrawnUpperCased) {
+  LaserSceneBudget budget;
   const std::string lower = withMember(fullElement(K::text), "text", "\"abc\"");
   const std::string upper = withMember(fullElement(K::text), "text", "\"ABC\"");
   std::string style(kStyle);
   style.replace(style.find("\"isUppercase\":false"), 19, "\"isUppercase\":true");
-  const auto shouted =
-      XSSceneBuilder::makeTextNode(*decodeElement(withMember(lower, "style", style)).text(), kRed);
-  const auto reference = XSSceneBuilder::makeTextNode(*decodeElement(upper).text(), kRed);
+  const auto shouted = XSSceneBuilder::makeTextNode(
+      *decodeElement(withMember(lower, "style", style)).text(), kRed, budget);
+  const auto reference = XSSceneBuilder::makeTextNode(*decodeElement(upper).text(), kRed, budget);
   ASSERT_NE(shouted, nullptr);
   ASSERT_NE(reference, nullptr);
   const auto a = shouted->childNodes()[0]->geometry()->boundingBox();

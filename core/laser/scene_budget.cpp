@@ -1,0 +1,64 @@
+#include "core/laser/scene_budget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/text/unicode.h"
+
+namespace vf {
+
+std::size_t textCharacterCost(double fontSize) {
+  if (!std::isfinite(fontSize) || fontSize <= kTextPointsAtCharacterCost) return 1;
+  const double cost = std::ceil(std::sqrt(fontSize / kTextPointsAtCharacterCost));
+  constexpr auto kMaxCost = static_cast<double>(kMaxSceneTextCharacters + 1);
+  return static_cast<std::size_t>(std::min(cost, kMaxCost));
+}
+
+std::size_t LaserSceneBudget::takeTextCharacters(std::size_t wanted, double fontSize) {
+  const std::size_t cost = textCharacterCost(fontSize);
+  const std::size_t granted = std::min(wanted, textLeft_ / cost);
+  textLeft_ -= granted * cost;
+  if (granted < wanted) noteTextLimit();
+  return granted;
+}
+
+std::string LaserSceneBudget::takeText(std::string text, double fontSize) {
+  const std::size_t length = text::utf8CodePointCount(text);
+  const std::size_t granted = takeTextCharacters(length, fontSize);
+  if (granted == 0) return {};
+  if (granted < length) text = std::string(text::prefixCodePoints(text, granted));
+  return text;
+}
+
+bool LaserSceneBudget::allowsPathData(std::size_t characters) {
+  if (characters <= pointsLeft_ / kMaxPathPointsPerCharacter) return true;
+  notePointLimit();
+  return false;
+}
+
+bool LaserSceneBudget::takePathPoints(std::size_t count) {
+  if (count > pointsLeft_) {
+    notePointLimit();
+    return false;
+  }
+  pointsLeft_ -= count;
+  return true;
+}
+
+void LaserSceneBudget::noteTextLimit() {
+  if (textNoted_) return;
+  textNoted_ = true;
+  if (note_)
+    note_("text limit of " + std::to_string(textLimit_) +
+          " characters reached — further text is cut");
+}
+
+void LaserSceneBudget::notePointLimit() {
+  if (pointsNoted_) return;
+  pointsNoted_ = true;
+  if (note_)
+    note_("path limit of " + std::to_string(pointLimit_) +
+          " points reached — further paths are left out");
+}
+
+}  // namespace vf
