@@ -31,9 +31,16 @@ std::string LaserSceneBudget::takeText(std::string text, double fontSize) {
 }
 
 bool LaserSceneBudget::allowsPathData(std::size_t characters) {
-  if (characters <= pointsLeft_ / kMaxPathPointsPerCharacter) return true;
-  notePointLimit();
-  return false;
+  if (characters > pointsLeft_ / kMaxPathPointsPerCharacter) {
+    notePointLimit();
+    return false;
+  }
+  if (characters > pathDataLeft_) {
+    notePathDataLimit();
+    return false;
+  }
+  pathDataLeft_ -= characters;
+  return true;
 }
 
 bool LaserSceneBudget::takePathPoints(std::size_t count) {
@@ -59,6 +66,14 @@ void LaserSceneBudget::notePointLimit() {
   if (note_)
     note_("path limit of " + std::to_string(pointLimit_) +
           " points reached — further paths are left out");
+}
+
+void LaserSceneBudget::notePathDataLimit() {
+  if (pathDataNoted_) return;
+  pathDataNoted_ = true;
+  if (note_)
+    note_("path data limit of " + std::to_string(pathDataLimit_) +
+          " characters reached — further paths are left out");
 }
 
 }  // namespace vf

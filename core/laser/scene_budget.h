@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxScenePathPoints = 10'000'000;
 // at least ten characters), so a path whose text is longer than a quarter of the points left
 // could exceed them and is not parsed.
 inline constexpr std::size_t kMaxPathPointsPerCharacter = 4;
+// Path data parsed per scene, over all paths. Data that flattens to few points (a long run of
+// moves) costs parsing but no points, and a package may point many paths at one stored entry.
+inline constexpr std::size_t kMaxScenePathDataCharacters = std::size_t{256} << 20;
 // Glyph curves are flattened to a fixed tolerance, so a glyph's vertices grow about as the
 // square root of its size (up to the flattening's cap of pieces per curve): text of up to this
 // many points costs one character of the budget a character, larger text
@@ -31,18 +34,22 @@ std::size_t textCharacterCost(double fontSize);
 
 class LaserSceneBudget {
  public:
-  // Receives "text limit of N characters reached — further text is cut" and "path limit of N
-  // points reached — further paths are left out", each at most once.
+  // Receives "text limit of N characters reached — further text is cut", "path limit of N
+  // points reached — further paths are left out" and "path data limit of N characters reached
+  // — further paths are left out", each at most once.
   using LimitNote = std::function<void(const std::string& line)>;
 
   explicit LaserSceneBudget(LimitNote note = {})
       : LaserSceneBudget(kMaxSceneTextCharacters, kMaxScenePathPoints, std::move(note)) {}
-  LaserSceneBudget(std::size_t textCharacters, std::size_t pathPoints, LimitNote note = {})
+  LaserSceneBudget(std::size_t textCharacters, std::size_t pathPoints, LimitNote note = {},
+                   std::size_t pathDataCharacters = kMaxScenePathDataCharacters)
       : note_(std::move(note)),
         textLimit_(textCharacters),
         pointLimit_(pathPoints),
+        pathDataLimit_(pathDataCharacters),
         textLeft_(textCharacters),
-        pointsLeft_(pathPoints) {}
+        pointsLeft_(pathPoints),
+        pathDataLeft_(pathDataCharacters) {}
 
   // How many of `wanted` characters of text of `fontSize` points may still be drawn; each
   // takes textCharacterCost(fontSize) of the characters left.
@@ -50,7 +57,8 @@ class LaserSceneBudget {
   // The prefix of the UTF-8 text that may still be drawn, taken by its code points; empty when
   // none may.
   std::string takeText(std::string text, double fontSize);
-  // Whether path data of this many characters may be parsed.
+  // Whether path data of this many characters may be parsed; when it may, the characters are
+  // taken from the path data left.
   bool allowsPathData(std::size_t characters);
   // Whether `count` more points may be drawn; when they may, they are taken.
   bool takePathPoints(std::size_t count);
@@ -61,14 +69,18 @@ class LaserSceneBudget {
  private:
   void noteTextLimit();
   void notePointLimit();
+  void notePathDataLimit();
 
   LimitNote note_;
   std::size_t textLimit_;
   std::size_t pointLimit_;
+  std::size_t pathDataLimit_;
   std::size_t textLeft_;
   std::size_t pointsLeft_;
+  std::size_t pathDataLeft_;
   bool textNoted_ = false;
   bool pointsNoted_ = false;
+  bool pathDataNoted_ = false;
 };
 
 }  // namespace vf

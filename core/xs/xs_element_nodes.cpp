@@ -14,13 +14,15 @@
 namespace vf {
 namespace {
 
-// The path's own data, else its vector file entry; empty when neither gives any.
-std::string pathData(const XSDisplayPath& path, XSPackage& archive) {
+// The path's own data, else its vector file entry; empty when neither gives any. A view, not a
+// copy: many paths may name one large entry.
+std::string_view pathData(const XSDisplayPath& path, XSPackage& archive) {
   if (!path.dPath.empty()) return path.dPath;
   if (!path.vectorRef) return {};
   try {
-    return XSReader::vectorPathData(path.vectorRef->vectorHash, path.vectorRef->bucketType, archive)
-        .value_or(std::string{});
+    const std::string* data = XSReader::findVectorPathData(path.vectorRef->vectorHash,
+                                                           path.vectorRef->bucketType, archive);
+    return data ? std::string_view(*data) : std::string_view();
   } catch (const Error&) {
     return {};  // a damaged vector file draws the path like one without data
   }
@@ -35,7 +37,7 @@ Color XSSceneBuilder::elementColor(std::string_view layerTag) {
 std::shared_ptr<scene::Node> XSSceneBuilder::makePathNode(const XSDisplayPath& path,
                                                           XSPackage& archive, const Color& color,
                                                           LaserSceneBudget& budget) {
-  const std::string data = pathData(path, archive);
+  const std::string_view data = pathData(path, archive);
   if (!budget.allowsPathData(data.size())) return nullptr;
   const std::vector<PathPolyline> subpaths = parseSVGPathData(data);
   if (subpaths.empty()) {

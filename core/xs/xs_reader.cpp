@@ -72,14 +72,21 @@ void decodeNextFile(detail::XSVectorMemo::Bucket& bucket, std::string_view bucke
 std::optional<std::string> XSReader::vectorPathData(std::string_view hash,
                                                     std::string_view bucketType,
                                                     XSPackage& archive) {
+  if (const std::string* data = findVectorPathData(hash, bucketType, archive)) return *data;
+  return std::nullopt;
+}
+
+const std::string* XSReader::findVectorPathData(std::string_view hash, std::string_view bucketType,
+                                                XSPackage& archive) {
   auto& bucket = archive.vectorMemo().bucket(bucketType);
   while (true) {
+    // Entries are never erased, and a rehash keeps them in place.
     if (const auto found = bucket.paths.find(hash); found != bucket.paths.end()) {
-      return found->second;
+      return &found->second;
     }
     if (bucket.ended) {
       if (bucket.endError) std::rethrow_exception(bucket.endError);
-      return std::nullopt;
+      return nullptr;
     }
     decodeNextFile(bucket, bucketType, archive);
   }

@@ -74,6 +74,10 @@ struct XSReader {
   // are those of reading the files again on every call.
   static std::optional<std::string> vectorPathData(std::string_view hash,
                                                    std::string_view bucketType, XSPackage& archive);
+  // The same answer without a copy: the memoised entry, which lives as long as the package is
+  // open, or null for none. Many paths may name one large entry.
+  static const std::string* findVectorPathData(std::string_view hash, std::string_view bucketType,
+                                               XSPackage& archive);
 };
 
 }  // namespace vf

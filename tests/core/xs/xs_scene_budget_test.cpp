@@ -1,6 +1,6 @@
 // The budget of one XS scene: text cut to the characters granted, huge text costing more of
-// them, paths left out once the points run out, one budget over all canvases of a scene, and
-// each limit logged once.
+// them, paths left out once the points or the path data to parse run out, one budget over all
+// canvases of a scene, and each limit logged once.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,30 @@ TEST(XSSceneBudgetTest, TextIsCutAndPathsLeftOutWithOneLogLineEach) {
   EXPECT_EQ(paths[2], nullptr);
   EXPECT_NE(paths[3], nullptr);  // short data still fits in what is left
   EXPECT_EQ(pointsLeft, 96u);
+}
+
+TEST(XSSceneBudgetTest, PathsNamingOneStoredEntryParseAtMostThePathDataBudget) {
+  // Moves flatten to no points: only the characters parsed bound the work of many paths that
+  // name one entry. The entry is 49 characters and draws one line of 2 points.
+  std::string data;
+  for (int i = 0; i < 9; ++i)
+    data += "M0 0 ";
+  data += "L1 1";
+  const std::string ref = R"("vectorRef":{"vectorHash":"h","bucketType":"PATH"})";
+  XSPackage package =
+      XSPackageWriter().vector("PATH", 0, R"({"entries":{"h":")" + data + R"("}})").open();
+  const XSDisplayPath named = *decodeElement(pathJSON("p", "", ref)).path();
+  std::vector<std::string> notes;
+  LaserSceneBudget budget(
+      kMaxSceneTextCharacters, kMaxScenePathPoints,
+      [&](const std::string& line) { notes.push_back(line); }, 120);
+  std::vector<bool> drawn;
+  for (int i = 0; i < 4; ++i)
+    drawn.push_back(XSSceneBuilder::makePathNode(named, package, kRed, budget) != nullptr);
+  EXPECT_EQ(drawn, (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "path data limit of 120 characters reached — further paths are left out"});
+  EXPECT_EQ(budget.pathPointsLeft(), kMaxScenePathPoints - 4);
 }
 
 TEST(XSSceneBudgetTest, HugeTextDrawsOnlyWhatItsCostAllows) {
