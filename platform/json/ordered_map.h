@@ -3,8 +3,11 @@
 // decoded into it stay in document order, so "the first entry" is the same on every run.
 
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,14 +20,27 @@ class OrderedMap {
   using const_iterator = typename std::vector<Entry>::const_iterator;
 
   OrderedMap() = default;
-  OrderedMap(std::initializer_list<Entry> entries) : entries_(entries) {}
+  OrderedMap(std::initializer_list<Entry> entries) : entries_(entries) { indexAll(); }
 
   // Adds an entry at the end. The caller keeps keys unique (decodeMap does).
-  void append(std::string key, T value) { entries_.emplace_back(std::move(key), std::move(value)); }
+  void append(std::string key, T value) {
+    entries_.emplace_back(std::move(key), std::move(value));
+    if (!index_.empty()) {
+      index_.emplace(entries_.back().first, entries_.size() - 1);
+    } else if (entries_.size() > kLinearEntries) {
+      indexAll();
+    }
+  }
   void reserve(std::size_t count) { entries_.reserve(count); }
 
-  // The value under the key, or nullptr. Linear: the maps of these documents are small.
+  // The value under the key, or nullptr. A few entries are searched in order; larger maps (a
+  // crafted document may hold hundreds of thousands of layers, looked up once per element)
+  // through an index of positions.
   const T* find(std::string_view key) const {
+    if (!index_.empty()) {
+      const auto found = index_.find(key);
+      return found == index_.end() ? nullptr : &entries_[found->second].second;
+    }
     for (const auto& entry : entries_) {
       if (entry.first == key) return &entry.second;
     }
@@ -39,10 +55,31 @@ class OrderedMap {
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
 
-  bool operator==(const OrderedMap&) const = default;
+  // The index follows from the entries.
+  bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 
  private:
+  static constexpr std::size_t kLinearEntries = 16;
+
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+
+  void indexAll() {
+    if (entries_.size() <= kLinearEntries) return;
+    index_.clear();
+    index_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      index_.emplace(entries_[i].first, i);
+  }
+
   std::vector<Entry> entries_;
+  // Key -> position in entries_, once there are more than kLinearEntries. The keys are copies:
+  // entries_ may move its strings when it grows.
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
 
 }  // namespace vf::json

@@ -211,6 +211,34 @@ TEST(JsonMaps, KeepDocumentOrderAndResolveRepeatsTheSameWay) {
   EXPECT_EQ(memberError("[]", mapOf(decodeInteger))->kind(), Kind::typeMismatch);
 }
 
+// Past a handful of entries a map finds its keys through an index: the answers stay those of
+// a search in order, for maps decoded with repeats, built by hand and copied.
+TEST(JsonMaps, LargeMapsFindWhatASearchInOrderFinds) {
+  for (const int count : {3, 16, 17, 2000}) {
+    SCOPED_TRACE(count);
+    std::string json = "{";
+    for (int i = 0; i < count; ++i)
+      json += (i ? ",\"" : "\"") + std::to_string(i) + "\":" + std::to_string(i);
+    json += ",\"0\":-1}";  // a repeat keeps the first place with the last value
+    const auto decoded = decodeMember(json, mapOf(decodeInteger));
+    ASSERT_EQ(decoded.size(), static_cast<std::size_t>(count));
+    OrderedMap<std::int64_t> built;
+    for (int i = 0; i < count; ++i)
+      built.append(std::to_string(i), i);
+    const OrderedMap<std::int64_t> copied = built;
+    for (int i = 0; i < count; ++i) {
+      const std::string key = std::to_string(i);
+      ASSERT_NE(decoded.find(key), nullptr);
+      EXPECT_EQ(*decoded.find(key), i == 0 ? -1 : i);
+      EXPECT_EQ(*built.find(key), i);
+      EXPECT_EQ(*copied.find(key), i);
+    }
+    EXPECT_EQ(decoded.find("x"), nullptr);
+    EXPECT_EQ(built.find(std::to_string(count)), nullptr);
+    EXPECT_EQ(copied, built);
+  }
+}
+
 enum class Cap { square, butt };
 constexpr EnumText<Cap> kCapTexts[] = {{"square", Cap::square}, {"butt", Cap::butt}};
 Cap decodeCap(const Value& value) {
