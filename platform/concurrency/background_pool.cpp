@@ -6,7 +6,10 @@
 #include <tbb/task_group.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "platform/base/error.h"
 #include "platform/log/logger.h"
@@ -19,12 +22,42 @@ tbb::task_arena& pool() {
   return arena;
 }
 
+// The jobs enqueued and not yet returned. Never destroyed: a job may end while the process
+// runs its exit handlers.
+struct JobCount {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t running = 0;
+};
+JobCount& jobCount() {
+  static auto* const count = new JobCount;
+  return *count;
+}
+
 }  // namespace
 
 namespace detail {
 
 void enqueueOnPool(std::function<void()> job) {
-  pool().enqueue(std::move(job));
+  JobCount& count = jobCount();
+  {
+    const std::lock_guard lock(count.mutex);
+    ++count.running;
+  }
+  // The pool calls its jobs as const: the job sits behind a pointer so it can be moved out.
+  auto held = std::make_shared<std::function<void()>>(std::move(job));
+  pool().enqueue([held = std::move(held), &count] {
+    struct Leave {
+      JobCount& count;
+      ~Leave() {
+        const std::lock_guard lock(count.mutex);
+        if (--count.running == 0) count.ended.notify_all();
+      }
+    } leave{count};
+    // The job and its captures go before the count falls.
+    const std::function<void()> owned = std::move(*held);
+    owned();
+  });
 }
 
 void parallelForChunks(std::size_t count,
@@ -85,6 +118,12 @@ void runInBackground(std::function<void()> work) {
 
 int poolConcurrency() {
   return pool().max_concurrency();
+}
+
+bool waitForBackgroundWork(std::chrono::milliseconds bound) {
+  JobCount& count = jobCount();
+  std::unique_lock lock(count.mutex);
+  return count.ended.wait_for(lock, bound, [&] { return count.running == 0; });
 }
 
 }  // namespace vf::concurrency

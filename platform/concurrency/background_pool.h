@@ -4,6 +4,7 @@
 // never take a pool thread from the load it waits for.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -81,5 +82,11 @@ void runInBackground(std::function<void()> work);
 
 // How many threads the pool runs work on at most.
 int poolConcurrency();
+
+// Waits until every job started with async() or runInBackground() has returned (its result
+// delivered), for at most `bound`; answers whether they all have. A process that ends while a
+// job still runs may tear down what the job is about to touch: test programs call this before
+// they take down their queues.
+bool waitForBackgroundWork(std::chrono::milliseconds bound);
 
 }  // namespace vf::concurrency

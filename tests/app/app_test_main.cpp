@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/app_resources.h"
+#include "platform/concurrency/background_pool.h"
 #include "tests/support/temp_folder.h"
 #include "ui/load_result_queue.h"
 #include "ui/qt_main_queue.h"
@@ -45,6 +46,9 @@ class AppTestEnvironment : public ::testing::Environment {
     vf::concurrency::MainQueue::setShared(mainQueue_.get());
   }
   void TearDown() override {
+    // Loads the tests released end first: a job still posting when the process exits would
+    // meet queues its exit handlers already took down.
+    vf::concurrency::waitForBackgroundWork(std::chrono::seconds(10));
     vf::shutDownLoadResultQueue();
     vf::concurrency::MainQueue::setShared(nullptr);
     mainQueue_.reset();

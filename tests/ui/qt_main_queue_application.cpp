@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <memory>
 
+#include "platform/concurrency/background_pool.h"
 #include "ui/load_result_queue.h"
 #include "ui/qt_main_queue.h"
 
@@ -25,6 +26,9 @@ class QtMainQueueEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     // Loads still running when the tests end post nowhere.
+    // Loads the tests released end first: a job still posting when the process exits would
+    // meet queues its exit handlers already took down.
+    vf::concurrency::waitForBackgroundWork(std::chrono::seconds(10));
     vf::shutDownLoadResultQueue();
     vf::concurrency::MainQueue::setShared(nullptr);
     mainQueue_.reset();

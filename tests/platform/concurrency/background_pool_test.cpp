@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -149,6 +150,28 @@ TEST(RunInBackground, RunsWithNobodyWaiting) {
   EXPECT_TRUE(done.waitFor(30s));
   // A failing job is logged, not thrown anywhere.
   runInBackground([] { throw std::runtime_error("ignored"); });
+}
+
+TEST(WaitForBackgroundWork, ReturnsOnceEveryJobHasDeliveredAndItsCapturesAreGone) {
+  EXPECT_TRUE(waitForBackgroundWork(30s));  // what earlier tests left
+  Promise<void> gate;
+  Future<void> opened = gate.future();
+  auto witness = std::make_shared<int>(0);
+  std::weak_ptr<int> captured = witness;
+  std::atomic<bool> delivered{false};
+  Future<int> result = async([opened = std::move(opened), witness = std::move(witness)]() mutable {
+    opened.get();
+    return 7;
+  });
+  runInBackground([&delivered] { delivered = true; });
+  // The job waits at its gate: the wait runs out.
+  EXPECT_FALSE(waitForBackgroundWork(20ms));
+  gate.setValue();
+  EXPECT_TRUE(waitForBackgroundWork(30s));
+  EXPECT_TRUE(delivered);
+  EXPECT_TRUE(result.isReady());
+  EXPECT_TRUE(captured.expired());
+  EXPECT_EQ(result.get(), 7);
 }
 
 }  // namespace
