@@ -17,9 +17,11 @@ SceneLoadResult STLFileLoader::loadSceneNow(const Url& from, ColorMode, const Mo
 std::pair<std::shared_ptr<scene::Scene>, std::shared_ptr<scene::Node>> makeSTLScene(
     const Url& from, STLSceneUse use) {
   const auto format = detail::meshFileFormat(from);
-  auto asset = detail::readMeshFile(from, format);
-  // An OBJ file's own normals may be smooth: those are kept.
+  // An OBJ file's own normals may be smooth: those are kept. An STL thumbnail shades its
+  // facets from screen-space derivatives, so its file is read without normals.
   const bool normals = use == STLSceneUse::viewer || format != detail::MeshFileFormat::stl;
+  auto asset = detail::readMeshFile(from, format,
+                                    normals ? asset::STLNormals::facet : asset::STLNormals::none);
   return detail::makeAssetScene(
       asset,
       {.creaseThreshold = 0, .texcoords = false, .materialPerElement = false, .normals = normals});

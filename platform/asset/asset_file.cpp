@@ -33,11 +33,11 @@ std::vector<std::byte> readBytes(const std::filesystem::path& path, std::uint64_
 // A binary STL file whose size matches its count is read in blocks straight into the mesh;
 // any other goes through its bytes.
 std::optional<MeshAsset> readExactBinarySTLFile(const std::filesystem::path& path,
-                                                std::uint64_t maxBytes) {
+                                                std::uint64_t maxBytes, STLNormals normals) {
   try {
     const io::RegularFile file(path);
     if (file.size() > maxBytes) throw io::FileReadError(io::FileReadError::Kind::tooLarge, path);
-    return detail::readExactBinarySTLFile(file);
+    return detail::readExactBinarySTLFile(file, normals);
   } catch (const io::FileReadError& error) {
     throw assetError(error, path);
   }
@@ -54,9 +54,10 @@ std::string lowercaseExtension(const std::filesystem::path& path) {
 
 }  // namespace
 
-MeshAsset readSTLFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
-  if (auto asset = readExactBinarySTLFile(path, maxBytes)) return std::move(*asset);
-  return readSTL(readBytes(path, maxBytes));
+MeshAsset readSTLFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                      STLNormals normals) {
+  if (auto asset = readExactBinarySTLFile(path, maxBytes, normals)) return std::move(*asset);
+  return readSTL(readBytes(path, maxBytes), normals);
 }
 
 MeshAsset readOBJFile(const std::filesystem::path& path, std::uint64_t maxBytes) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/asset/mesh_asset.h"
+#include "platform/asset/stl_reader.h"
 
 namespace vf::asset {
 
@@ -14,7 +15,8 @@ inline constexpr std::uint64_t maximumAssetFileBytes = std::uint64_t{2} << 30;
 
 // readSTL / readOBJ over the file's bytes. Throws AssetError (unreadableFile, fileTooLarge).
 MeshAsset readSTLFile(const std::filesystem::path& path,
-                      std::uint64_t maxBytes = maximumAssetFileBytes);
+                      std::uint64_t maxBytes = maximumAssetFileBytes,
+                      STLNormals normals = STLNormals::facet);
 MeshAsset readOBJFile(const std::filesystem::path& path,
                       std::uint64_t maxBytes = maximumAssetFileBytes);
 

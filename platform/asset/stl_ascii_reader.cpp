@@ -86,7 +86,7 @@ class Tokens {
 struct Solid {
   std::string name;
   ByteBuffer positions;
-  ByteBuffer normals;
+  ByteBuffer normals;  // empty when they are left out
 };
 
 void append(ByteBuffer& buffer, const glm::vec3& v) {
@@ -98,7 +98,8 @@ enum class FacetOutcome { kept, malformed, nonFinite };
 
 // Reads one facet after its "facet" keyword, up to and including "endfacet" (or up to the
 // keyword that starts the next facet or solid, when "endfacet" is missing).
-FacetOutcome readFacet(Tokens& tokens, std::vector<glm::vec3>& loop, Solid& solid) {
+FacetOutcome readFacet(Tokens& tokens, std::vector<glm::vec3>& loop, STLNormals normals,
+                       Solid& solid) {
   glm::vec3 stored(0.0f);
   loop.clear();
   bool malformed = false;
@@ -130,10 +131,11 @@ FacetOutcome readFacet(Tokens& tokens, std::vector<glm::vec3>& loop, Solid& soli
   }
   // Facets of more than three vertices are filled as a fan around the first.
   for (std::size_t i = 1; i + 1 < loop.size(); ++i) {
-    const glm::vec3 normal = facetNormal(loop[0], loop[i], loop[i + 1], stored);
     append(solid.positions, loop[0]);
     append(solid.positions, loop[i]);
     append(solid.positions, loop[i + 1]);
+    if (normals == STLNormals::none) continue;
+    const glm::vec3 normal = facetNormal(loop[0], loop[i], loop[i + 1], stored);
     for (int corner = 0; corner < 3; ++corner)
       append(solid.normals, normal);
   }
@@ -142,7 +144,7 @@ FacetOutcome readFacet(Tokens& tokens, std::vector<glm::vec3>& loop, Solid& soli
 
 }  // namespace
 
-std::size_t readASCIISTL(std::string_view text, MeshAsset& asset) {
+std::size_t readASCIISTL(std::string_view text, MeshAsset& asset, STLNormals normals) {
   Tokens tokens(text);
   std::vector<Solid> solids;
   std::vector<glm::vec3> loop;
@@ -162,7 +164,7 @@ std::size_t readASCIISTL(std::string_view text, MeshAsset& asset) {
         solids.push_back(Solid{});
         inSolid = true;
       }
-      switch (readFacet(tokens, loop, solids.back())) {
+      switch (readFacet(tokens, loop, normals, solids.back())) {
         case FacetOutcome::kept:
           break;
         case FacetOutcome::malformed:

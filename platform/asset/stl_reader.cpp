@@ -45,7 +45,8 @@ MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer no
   if (vertexCount == 0) return object;
   Mesh mesh(vertexCount);
   mesh.setVertexAttribute(vertexAttributePosition, VertexFormat::float3, std::move(positions));
-  mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
+  if (!normals.empty())
+    mesh.setVertexAttribute(vertexAttributeNormal, VertexFormat::float3, std::move(normals));
   if (!triangles || triangles->indexCount() != vertexCount) {
     triangles = Submesh::sequential(GeometryType::triangles, vertexCount);
   }
@@ -138,8 +139,10 @@ struct FacetBounds {
 // wrote. The box is worked out here, while the corners are in registers, rather than in a
 // second pass over the positions. This loop is most of a big file's work: on x86-64 it keeps a
 // facet in SSE registers, with the same operations in the same order as the portable loop
-// (glm's cross and dot, one division), so both give the same bits.
+// (glm's cross and dot, one division), so both give the same bits. Without `kNormals`,
+// `normals` is not touched.
 #if defined(__SSE2__) && !defined(VF_STL_PORTABLE_CONVERSION)
+template <bool kNormals>
 std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
                             std::byte* normals, FacetBounds& bounds) {
   static_assert(std::endian::native == std::endian::little);
@@ -162,6 +165,13 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(allOnes(a), allOnes(b)), allOnes(c))) != 0) {
       continue;
     }
+    std::memcpy(positions, corners, triangleBytes);
+    // minps keeps its second operand unless the first is smaller: the earlier value on a tie.
+    low = _mm_min_ps(c, _mm_min_ps(b, _mm_min_ps(a, low)));
+    high = _mm_max_ps(c, _mm_max_ps(b, _mm_max_ps(a, high)));
+    positions += triangleBytes;
+    ++written;
+    if constexpr (!kNormals) continue;
     const __m128 e1 = _mm_sub_ps(b, a);
     const __m128 e2 = _mm_sub_ps(c, a);
     const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1)),
@@ -183,7 +193,6 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
           {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
       normal = _mm_setr_ps(careful.x, careful.y, careful.z, 0.0f);
     }
-    std::memcpy(positions, corners, triangleBytes);
     // Three copies of the normal, the last exactly 12 bytes so nothing past the triangle is
     // written.
     _mm_storeu_ps(reinterpret_cast<float*>(normals), normal);
@@ -191,12 +200,7 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
     _mm_storel_pi(reinterpret_cast<__m64*>(normals + 2 * vertexBytes), normal);
     _mm_store_ss(reinterpret_cast<float*>(normals + 2 * vertexBytes + 8),
                  _mm_shuffle_ps(normal, normal, 2));
-    // minps keeps its second operand unless the first is smaller: the earlier value on a tie.
-    low = _mm_min_ps(c, _mm_min_ps(b, _mm_min_ps(a, low)));
-    high = _mm_max_ps(c, _mm_max_ps(b, _mm_max_ps(a, high)));
-    positions += triangleBytes;
     normals += triangleBytes;
-    ++written;
   }
   float out[4];
   _mm_storeu_ps(out, low);
@@ -215,6 +219,7 @@ bool coordinatesFinite(const float (&values)[facetFloats]) {
   return exponentsAllOnes == 0;
 }
 
+template <bool kNormals>
 std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::byte* positions,
                             std::byte* normals, FacetBounds& bounds) {
   std::uint64_t written = 0;
@@ -224,12 +229,8 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
     float values[facetFloats];
     readFacetFloats(facet, values);
     if (!coordinatesFinite(values)) continue;
-    const glm::vec3 normal =
-        detail::facetNormal({values[3], values[4], values[5]}, {values[6], values[7], values[8]},
-                            {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
     std::memcpy(positions, &values[3], triangleBytes);
     for (std::size_t corner = 0; corner < 3; ++corner) {
-      std::memcpy(normals + corner * vertexBytes, &normal, vertexBytes);
       for (std::size_t k = 0; k < 3; ++k) {
         const float v = values[3 + corner * 3 + k];
         low[k] = v < low[k] ? v : low[k];
@@ -237,8 +238,14 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
       }
     }
     positions += triangleBytes;
-    normals += triangleBytes;
     ++written;
+    if constexpr (!kNormals) continue;
+    const glm::vec3 normal =
+        detail::facetNormal({values[3], values[4], values[5]}, {values[6], values[7], values[8]},
+                            {values[9], values[10], values[11]}, {values[0], values[1], values[2]});
+    for (std::size_t corner = 0; corner < 3; ++corner)
+      std::memcpy(normals + corner * vertexBytes, &normal, vertexBytes);
+    normals += triangleBytes;
   }
   bounds.low = {low[0], low[1], low[2]};
   bounds.high = {high[0], high[1], high[2]};
@@ -253,7 +260,7 @@ std::uint64_t convertFacets(const std::byte* facet, std::uint64_t count, std::by
 // non-finite coordinate are left out; returns how many.
 template <typename Load>
 std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& load,
-                                              MeshAsset& asset) {
+                                              STLNormals withNormals, MeshAsset& asset) {
   // Fresh memory is most of the work on big files: the three buffers are made on three
   // threads, each faulted in on the pool. The indices assume every facet is kept; they are
   // made again if one is not.
@@ -261,7 +268,8 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
   std::optional<Submesh> triangles;
   const auto makeBuffer = [&](std::size_t which) {
     if (which == 0) positions = concurrency::makeZeroedBytes(count * triangleBytes);
-    if (which == 1) normals = concurrency::makeZeroedBytes(count * triangleBytes);
+    if (which == 1 && withNormals == STLNormals::facet)
+      normals = concurrency::makeZeroedBytes(count * triangleBytes);
     if (which == 2) triangles = Submesh::sequential(GeometryType::triangles, count * 3);
   };
   if (count > facetsPerChunk) {
@@ -278,7 +286,7 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
     const std::uint64_t begin = chunk * facetsPerChunk;
     const std::uint64_t end = std::min(count, begin + facetsPerChunk);
     std::byte* positionOut = positions.data() + begin * triangleBytes;
-    std::byte* normalOut = normals.data() + begin * triangleBytes;
+    std::byte* normalOut = normals.empty() ? nullptr : normals.data() + begin * triangleBytes;
     std::vector<std::byte> scratch;
     std::uint64_t kept = 0;
     for (std::uint64_t from = begin; from < end && !missing; from += facetsPerRead) {
@@ -289,9 +297,11 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
         return;
       }
       const std::uint64_t converted =
-          convertFacets(facets, to - from, positionOut, normalOut, bounds[chunk]);
+          withNormals == STLNormals::facet
+              ? convertFacets<true>(facets, to - from, positionOut, normalOut, bounds[chunk])
+              : convertFacets<false>(facets, to - from, positionOut, nullptr, bounds[chunk]);
       positionOut += converted * triangleBytes;
-      normalOut += converted * triangleBytes;
+      if (normalOut != nullptr) normalOut += converted * triangleBytes;
       kept += converted;
     }
     written[chunk] = kept;
@@ -307,13 +317,15 @@ std::optional<std::uint64_t> readBinaryFacets(std::uint64_t count, const Load& l
     if (kept != begin && written[chunk] > 0) {
       std::memmove(positions.data() + kept * triangleBytes,
                    positions.data() + begin * triangleBytes, written[chunk] * triangleBytes);
-      std::memmove(normals.data() + kept * triangleBytes, normals.data() + begin * triangleBytes,
-                   written[chunk] * triangleBytes);
+      if (!normals.empty()) {
+        std::memmove(normals.data() + kept * triangleBytes, normals.data() + begin * triangleBytes,
+                     written[chunk] * triangleBytes);
+      }
     }
     kept += written[chunk];
   }
   positions.resize(kept * triangleBytes);
-  normals.resize(kept * triangleBytes);
+  if (!normals.empty()) normals.resize(kept * triangleBytes);
   asset.objects.push_back(
       detail::makeSolidObject({}, std::move(positions), std::move(normals), std::move(triangles)));
   if (auto& mesh = asset.objects.back().mesh) mesh->setPositionBounds({{box.low, box.high}});
@@ -327,12 +339,13 @@ void addDroppedFacetsWarning(std::uint64_t dropped, std::uint64_t count, MeshAss
   }
 }
 
-void readBinary(std::span<const std::byte> bytes, std::uint64_t count, MeshAsset& asset) {
+void readBinary(std::span<const std::byte> bytes, std::uint64_t count, STLNormals normals,
+                MeshAsset& asset) {
   const std::byte* facets = bytes.data() + preambleSize;
   const auto inMemory = [facets](std::uint64_t begin, std::uint64_t, std::vector<std::byte>&) {
     return facets + begin * facetSize;
   };
-  addDroppedFacetsWarning(*readBinaryFacets(count, inMemory, asset), count, asset);
+  addDroppedFacetsWarning(*readBinaryFacets(count, inMemory, normals, asset), count, asset);
 }
 
 bool hasTriangles(const MeshAsset& asset) {
@@ -346,20 +359,20 @@ bool hasTriangles(const MeshAsset& asset) {
 // facets are ignored; a count beyond the data is a truncated file, read up to its last whole
 // facet when what is there looks like facets. Returns false when the bytes are no STL.
 bool readMismatchedBinary(std::span<const std::byte> bytes, std::uint32_t declared,
-                          MeshAsset& asset) {
+                          STLNormals normals, MeshAsset& asset) {
   const std::uint64_t available = (bytes.size() - preambleSize) / facetSize;
   if (declared <= available) {
     asset.warnings.push_back(
         "The STL file has " + std::to_string(bytes.size() - preambleSize - declared * facetSize) +
         " bytes after its " + std::to_string(declared) + " facets; they were ignored.");
-    readBinary(bytes, declared, asset);
+    readBinary(bytes, declared, normals, asset);
     return true;
   }
   if (available > 0 && !facetsLookGenuine(bytes, available)) return false;
   asset.warnings.push_back("The STL file declares " + std::to_string(declared) +
                            " facets but holds " + std::to_string(available) +
                            " whole ones; it is truncated and only those were read.");
-  readBinary(bytes, available, asset);
+  readBinary(bytes, available, normals, asset);
   return true;
 }
 
@@ -367,7 +380,7 @@ bool readMismatchedBinary(std::span<const std::byte> bytes, std::uint32_t declar
 
 namespace detail {
 
-std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file) {
+std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file, STLNormals normals) {
   std::byte preamble[preambleSize];
   if (file.size() < preambleSize || file.readAt(0, preamble) < preambleSize) return std::nullopt;
   const std::uint32_t count = readLittleEndian32(preamble + headerSize);
@@ -381,7 +394,7 @@ std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file) {
     return got == wanted ? scratch.data() : nullptr;
   };
   MeshAsset asset;
-  const auto dropped = readBinaryFacets(count, fromFile, asset);
+  const auto dropped = readBinaryFacets(count, fromFile, normals, asset);
   if (!dropped) return std::nullopt;
   addDroppedFacetsWarning(*dropped, count, asset);
   return asset;
@@ -389,22 +402,24 @@ std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file) {
 
 }  // namespace detail
 
-MeshAsset readSTL(std::span<const std::byte> bytes) {
+MeshAsset readSTL(std::span<const std::byte> bytes, STLNormals normals) {
   MeshAsset asset;
   const std::uint64_t size = bytes.size();
   const std::uint32_t declared =
       size >= preambleSize ? readLittleEndian32(bytes.data() + headerSize) : 0;
   if (size >= preambleSize && preambleSize + facetSize * std::uint64_t{declared} == size) {
-    readBinary(bytes, declared, asset);
+    readBinary(bytes, declared, normals, asset);
     return asset;
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (startsWithSolidKeyword(text)) {
-    detail::readASCIISTL(text, asset);
+    detail::readASCIISTL(text, asset, normals);
     if (hasTriangles(asset) || size < preambleSize + facetSize) return asset;
     // A binary file whose header starts with "solid" and whose count is off.
     MeshAsset binary;
-    if (readMismatchedBinary(bytes, declared, binary) && hasTriangles(binary)) return binary;
+    if (readMismatchedBinary(bytes, declared, normals, binary) && hasTriangles(binary)) {
+      return binary;
+    }
     return asset;
   }
   if (size == 0) {
@@ -412,7 +427,7 @@ MeshAsset readSTL(std::span<const std::byte> bytes) {
   } else if (size < preambleSize) {
     asset.warnings.push_back("The STL file has " + std::to_string(size) +
                              " bytes, too few for a binary STL header, and is not ASCII STL.");
-  } else if (!readMismatchedBinary(bytes, declared, asset)) {
+  } else if (!readMismatchedBinary(bytes, declared, normals, asset)) {
     asset.warnings.push_back("The file is neither binary nor ASCII STL.");
   }
   return asset;

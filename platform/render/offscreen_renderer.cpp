@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -26,6 +27,9 @@ namespace {
 
 // The multisampling thumbnails ask for, for the first frame.
 constexpr int kThumbnailSamples = 4;
+// Triangles per draw call of a big mesh: llvmpipe then bins a few MB at a time instead of a
+// hundred MB for the clustered copy of a million-triangle model, and no slower.
+constexpr std::int64_t kSnapshotTrianglesPerSlice = 25'000;
 
 struct SharedState {
   std::once_flag once;
@@ -167,6 +171,7 @@ image::Image OffscreenRenderer::draw(const scene::Scene& scene, const scene::Nod
   settings.pixelHeight = height;
   settings.usePresentationValues = false;
   settings.shaderVariants = true;
+  settings.trianglesPerSlice = kSnapshotTrianglesPerSlice;
   renderer_->render(scene, pointOfView, settings);
   return framebuffer.read(resolve_.get());
 }

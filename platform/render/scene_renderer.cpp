@@ -50,6 +50,7 @@ struct SceneRenderer::Impl {
   std::map<detail::ShaderVariant, std::unique_ptr<detail::SurfaceShader>> variants;
   // This frame's: whether draws use variants, the frame uniforms, and the programs given them.
   bool useVariants = false;
+  std::int64_t trianglesPerSlice = 0;
   bool variantsFailed = false;  // once one does not build, none are tried again
   detail::FrameUniforms frame;
   std::vector<const detail::SurfaceShader*> framed;
@@ -262,11 +263,11 @@ void SceneRenderer::Impl::draw(const PreparedDraw& draw, const detail::DrawList&
     state.vertexArray(draw.vertices->vertexArray);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices->buffer);
     detail::drawChunked(mode, draw.indices->count, true, draw.indices->type,
-                        draw.indices->bytesPerIndex);
+                        draw.indices->bytesPerIndex, trianglesPerSlice);
   } else {
     state.vertexArray(draw.vertices->vertexArray);
     detail::drawChunked(mode, std::min(draw.indices->count, draw.vertices->vertexCount), false,
-                        GL_NONE, 0);
+                        GL_NONE, 0, trianglesPerSlice);
   }
   if (glGetError() == GL_OUT_OF_MEMORY && reportedDraws.insert(element.id()).second) {
     logRenderProblem("out of GPU memory drawing an element; it is skipped");
@@ -332,6 +333,7 @@ void SceneRenderer::render(const scene::Scene& scene, const scene::Node* pointOf
   impl.framed.clear();
   impl.current = nullptr;
   impl.useVariants = settings.shaderVariants && !impl.variantsFailed;
+  impl.trianglesPerSlice = std::max<std::int64_t>(0, settings.trianglesPerSlice);
   impl.bind(*impl.shader);
   if (droppedLights > 0 && !impl.reportedLightLimit) {
     logRenderProblem("a scene has more than " + std::to_string(detail::kMaxLights) +

@@ -42,6 +42,12 @@ struct FrameSettings {
   // limit a big buffer is filled over several frames, and a geometry is drawn only from the
   // frame its data is all on the GPU, so no frame waits for a whole mesh's upload.
   std::uint64_t uploadBudgetBytes = 0;
+  // Draw a triangle mesh in slices of at most this many triangles, each issued once the slice
+  // before the last has been drawn; 0 draws it in one call. The same pixels in the same order,
+  // but a software rasteriser holds the binned triangles of about two slices instead of the
+  // whole mesh's (llvmpipe: some 250 bytes a triangle at four samples). For snapshots; on
+  // screen the waits would only slow a GPU down.
+  std::int64_t trianglesPerSlice = 0;
 };
 
 // Live GPU resources a renderer holds, for tests and diagnostics.

@@ -123,7 +123,7 @@ struct Clusters {
 
 struct Buckets {
   bool outsideGrid = false;          // a finite position outside the box
-  std::vector<std::uint8_t> of;      // per vertex
+  std::vector<std::uint8_t> of;      // per vertex, while the order is made
   std::vector<std::uint32_t> order;  // vertex numbers, bucket after bucket
   std::array<std::size_t, kBuckets + 1> start{};
 };
@@ -172,6 +172,7 @@ Buckets spreadOverBuckets(const PositionReader& positions, const Grid& grid, std
         buckets.order[at[buckets.of[i]]++] = static_cast<std::uint32_t>(i);
     }
   });
+  std::vector<std::uint8_t>().swap(buckets.of);  // not needed once the order is made
   return buckets;
 }
 
@@ -259,43 +260,60 @@ std::uint32_t indexOf(const GeometryElement& element, std::size_t i) {
   }
 }
 
+// Triangle t's corners over the clusters; false when it collapsed or lost a corner. An index
+// past the vertices sets `outside`.
+bool clusteredCorners(const GeometryElement& element, const Clusters& clusters, std::size_t t,
+                      std::uint32_t (&c)[3], bool& outside) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::uint32_t index = indexOf(element, 3 * t + k);
+    if (index >= clusters.of.size()) {
+      outside = true;
+      return false;
+    }
+    c[k] = clusters.of[index];
+  }
+  if (c[0] == kNoCluster || c[1] == kNoCluster || c[2] == kNoCluster) return false;
+  return c[0] != c[1] && c[1] != c[2] && c[0] != c[2];
+}
+
 // The element's triangles over the clusters, without the ones that collapsed or lost a
-// corner; none when an index is past the vertices.
-std::optional<std::vector<std::uint32_t>> clusteredTriangles(const GeometryElement& element,
-                                                             const Clusters& clusters) {
+// corner; none when an index is past the vertices or no triangle is left. The triangles are
+// counted first and then written straight into the element's buffer, so the indices are
+// never held twice.
+std::shared_ptr<GeometryElement> clusteredTriangles(const GeometryElement& element,
+                                                    const Clusters& clusters) {
   const auto triangles = static_cast<std::size_t>(element.primitiveCount());
-  const std::size_t n = clusters.of.size();
   const std::size_t chunks = chunksOf(triangles);
-  std::vector<std::vector<std::uint32_t>> kept(chunks);
+  std::vector<std::size_t> first(chunks + 1, 0);
   std::vector<char> outside(chunks, 0);
   concurrency::parallelFor(chunks, [&](std::size_t chunk) {
-    auto& out = kept[chunk];
+    bool past = false;
+    std::size_t kept = 0;
+    std::uint32_t c[3];
+    for (std::size_t t = chunk * kChunk, end = std::min(triangles, t + kChunk); t < end && !past;
+         ++t)
+      kept += clusteredCorners(element, clusters, t, c, past) ? 1 : 0;
+    first[chunk + 1] = kept;
+    outside[chunk] = past ? 1 : 0;
+  });
+  if (std::find(outside.begin(), outside.end(), 1) != outside.end()) return nullptr;
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+    first[chunk + 1] += first[chunk];
+  if (first[chunks] == 0) return nullptr;
+  auto bytes = std::make_shared<ByteBuffer>(first[chunks] * sizeof(std::uint32_t[3]));
+  std::byte* out = bytes->data();
+  concurrency::parallelFor(chunks, [&](std::size_t chunk) {
+    std::byte* at = out + first[chunk] * sizeof(std::uint32_t[3]);
+    bool past = false;
+    std::uint32_t c[3];
     for (std::size_t t = chunk * kChunk, end = std::min(triangles, t + kChunk); t < end; ++t) {
-      std::uint32_t c[3];
-      for (std::size_t k = 0; k < 3; ++k) {
-        const std::uint32_t index = indexOf(element, 3 * t + k);
-        if (index >= n) {
-          outside[chunk] = 1;
-          return;
-        }
-        c[k] = clusters.of[index];
-      }
-      if (c[0] == kNoCluster || c[1] == kNoCluster || c[2] == kNoCluster) continue;
-      if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
-      out.insert(out.end(), c, c + 3);
+      if (!clusteredCorners(element, clusters, t, c, past)) continue;
+      std::memcpy(at, c, sizeof c);
+      at += sizeof c;
     }
   });
-  if (std::find(outside.begin(), outside.end(), 1) != outside.end()) return std::nullopt;
-  std::size_t total = 0;
-  for (const auto& part : kept)
-    total += part.size();
-  std::vector<std::uint32_t> indices;
-  indices.reserve(total);
-  for (auto& part : kept) {
-    indices.insert(indices.end(), part.begin(), part.end());
-    std::vector<std::uint32_t>().swap(part);
-  }
-  return indices;
+  return std::make_shared<GeometryElement>(std::move(bytes), PrimitiveType::triangles,
+                                           static_cast<std::int64_t>(first[chunks]), 4);
 }
 
 std::shared_ptr<const GeometrySource> averagedSource(const Clusters& clusters, const Layout& layout,
@@ -364,9 +382,9 @@ std::shared_ptr<Geometry> clusteredGeometry(const Geometry& geometry, double cel
   std::vector<std::shared_ptr<Material>> materials;
   const auto& originals = geometry.elements();
   for (std::size_t e = 0; e < originals.size(); ++e) {
-    auto indices = clusteredTriangles(*originals[e], clusters);
-    if (!indices || indices->empty()) continue;
-    elements.push_back(GeometryElement::fromIndices(*indices, PrimitiveType::triangles));
+    auto triangles = clusteredTriangles(*originals[e], clusters);
+    if (!triangles) continue;
+    elements.push_back(std::move(triangles));
     if (!geometry.materials.empty())
       materials.push_back(geometry.materials[e % geometry.materials.size()]);
   }

@@ -13,10 +13,11 @@ MeshFileFormat meshFileFormat(const Url& url) {
                                                           : MeshFileFormat::stl;
 }
 
-asset::MeshAsset readMeshFile(const Url& url, MeshFileFormat format) {
+asset::MeshAsset readMeshFile(const Url& url, MeshFileFormat format, asset::STLNormals stlNormals) {
   if (!url.isFileURL()) throw SceneError(SceneError::Case::notLocalFileURL);
-  auto asset = format == MeshFileFormat::stl ? asset::readSTLFile(url.path())
-                                             : asset::readOBJFile(url.path());
+  auto asset = format == MeshFileFormat::stl
+                   ? asset::readSTLFile(url.path(), asset::maximumAssetFileBytes, stlNormals)
+                   : asset::readOBJFile(url.path());
   if (!asset.warnings.empty()) {
     const log::Logger logger("com.tallowbrook.vistaform", "meshes");
     for (const auto& warning : asset.warnings)

@@ -2,6 +2,7 @@
 // Reading an STL or OBJ file into an asset tree, as both loaders and the thumbnail do it.
 
 #include "platform/asset/mesh_asset.h"
+#include "platform/asset/stl_reader.h"
 #include "platform/url/url.h"
 
 namespace vf::detail {
@@ -15,6 +16,8 @@ MeshFileFormat meshFileFormat(const Url& url);
 // The asset of the file at a file URL; what the reader repaired is logged. Throws
 // SceneError::notLocalFileURL for any other URL, and the reader's AssetError for a file that
 // cannot be read (missing, a folder, a FIFO, over the size cap).
-asset::MeshAsset readMeshFile(const Url& url, MeshFileFormat format);
+// `stlNormals` says whether an STL file's corners get their facet normals.
+asset::MeshAsset readMeshFile(const Url& url, MeshFileFormat format,
+                              asset::STLNormals stlNormals = asset::STLNormals::facet);
 
 }  // namespace vf::detail

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/asset/mesh_asset.h"
+#include "platform/asset/stl_reader.h"
 #include "platform/io/read_file.h"
 
 namespace vf::asset::detail {
@@ -35,18 +36,21 @@ inline glm::vec3 facetNormal(const glm::vec3& a, const glm::vec3& b, const glm::
 bool isFinite(const glm::vec3& v);
 
 // A solid's object: its mesh holds `positions` and `normals` (packed float3, three vertices
-// per triangle) and one triangle submesh, `triangles` when it indexes exactly those vertices
-// in order; no mesh when there are no triangles.
+// per triangle; no "normal" attribute when `normals` is empty) and one triangle submesh,
+// `triangles` when it indexes exactly those vertices in order; no mesh when there are no
+// triangles.
 MeshObject makeSolidObject(std::string name, ByteBuffer positions, ByteBuffer normals,
                            std::optional<Submesh> triangles = std::nullopt);
 
 // A binary STL file whose size is exactly what its count needs, read in blocks straight into
 // the mesh, without a copy of the whole file; as readSTL of its bytes would read it. None for
 // any other file, and for one that shrank while it was read: the caller reads those whole.
-std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file);
+std::optional<MeshAsset> readExactBinarySTLFile(const io::RegularFile& file,
+                                                STLNormals normals = STLNormals::facet);
 
 // Reads ASCII STL text into `asset`, one object per solid … endsolid. Returns the number of
 // triangles read.
-std::size_t readASCIISTL(std::string_view text, MeshAsset& asset);
+std::size_t readASCIISTL(std::string_view text, MeshAsset& asset,
+                         STLNormals normals = STLNormals::facet);
 
 }  // namespace vf::asset::detail

@@ -108,9 +108,14 @@ void expectSameAsset(const MeshAsset& actual, const MeshAsset& expected) {
   }
 }
 
-TEST_F(AssetFile, STLFilesReadAsTheirBytesRead) {
-  // Binary files of the exact size are read in blocks straight from the file; the facet count
-  // is no multiple of the block or chunk sizes, and left-out facets sit on their edges.
+struct STLCase {
+  const char* what;
+  std::vector<std::byte> bytes;
+};
+
+// Binary files of the exact size are read in blocks straight from the file; the facet count is
+// no multiple of the block or chunk sizes, and left-out facets sit on their edges.
+std::vector<STLCase> stlCases() {
   std::vector<test::Facet> many;
   for (int i = 0; i < 70001; ++i) {
     const auto x = static_cast<float>(i);
@@ -125,20 +130,50 @@ TEST_F(AssetFile, STLFilesReadAsTheirBytesRead) {
   auto trailing = test::binarySTL(test::cubeFacets());
   trailing.resize(trailing.size() + 30);
   const std::string ascii = test::asciiSTL("part", test::cubeFacets());
-  struct Case {
-    const char* what;
-    std::vector<std::byte> bytes;
-  };
-  const Case cases[] = {
+  return {
       {"many facets", test::binarySTL(many)},
       {"no facets", test::binarySTL({})},
       {"a truncated file", truncated},
       {"bytes after the facets", trailing},
       {"ASCII", std::vector<std::byte>(test::bytesOf(ascii).begin(), test::bytesOf(ascii).end())},
   };
-  for (const auto& c : cases) {
+}
+
+TEST_F(AssetFile, STLFilesReadAsTheirBytesRead) {
+  for (const auto& c : stlCases()) {
     SCOPED_TRACE(c.what);
     expectSameAsset(readSTLFile(write("model.stl", c.bytes)), readSTL(c.bytes));
+  }
+}
+
+// Without normals, from the file or from its bytes: the same objects, positions, triangles,
+// recorded box and warnings, and no "normal" attribute.
+TEST_F(AssetFile, STLFilesReadWithoutNormalsGiveTheSameMeshesWithoutThem) {
+  for (const auto& c : stlCases()) {
+    SCOPED_TRACE(c.what);
+    const auto path = write("model.stl", c.bytes);
+    const MeshAsset full = readSTLFile(path);
+    const MeshAsset bare[] = {readSTLFile(path, maximumAssetFileBytes, STLNormals::none),
+                              readSTL(c.bytes, STLNormals::none)};
+    for (const MeshAsset& read : bare) {
+      EXPECT_EQ(read.warnings, full.warnings);
+      ASSERT_EQ(read.objects.size(), full.objects.size());
+      for (std::size_t i = 0; i < read.objects.size(); ++i) {
+        const MeshObject& a = read.objects[i];
+        const MeshObject& e = full.objects[i];
+        EXPECT_EQ(a.name, e.name);
+        ASSERT_EQ(a.mesh.has_value(), e.mesh.has_value());
+        if (!a.mesh) continue;
+        EXPECT_EQ(a.mesh->vertexAttribute(vertexAttributeNormal), nullptr);
+        EXPECT_NE(e.mesh->vertexAttribute(vertexAttributeNormal), nullptr);
+        EXPECT_TRUE(test::positionsOf(*a.mesh) == test::positionsOf(*e.mesh));
+        EXPECT_TRUE(test::triangleIndices(*a.mesh) == test::triangleIndices(*e.mesh));
+        ASSERT_EQ(a.mesh->positionBounds().has_value(), e.mesh->positionBounds().has_value());
+        if (!a.mesh->positionBounds()) continue;
+        EXPECT_EQ(a.mesh->positionBounds()->min, e.mesh->positionBounds()->min);
+        EXPECT_EQ(a.mesh->positionBounds()->max, e.mesh->positionBounds()->max);
+      }
+    }
   }
 }
 
