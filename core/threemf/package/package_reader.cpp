@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -238,7 +239,11 @@ class PartLoader {
     explicit BorrowedArchive(PartLoader& loader) : loader_(loader), archive_(take(loader)) {}
     ~BorrowedArchive() {
       const std::lock_guard lock(loader_.idleMutex_);
-      loader_.idleArchives_.push_back(std::move(archive_));
+      try {
+        loader_.idleArchives_.push_back(std::move(archive_));
+      } catch (const std::bad_alloc&) {
+        // Not kept for another read: the next one opens its own.
+      }
     }
     BorrowedArchive(const BorrowedArchive&) = delete;
     BorrowedArchive& operator=(const BorrowedArchive&) = delete;
