@@ -7,6 +7,9 @@ never held inflated) into a scratch folder:
   whitespace-1.9gb.3mf a 1.9 GB part of whitespace around a cube, its size declared truly
   lying-1.9gb.3mf      the same, its size declared as 4096 bytes
   instances-216k.3mf   build items and components that multiply to 216 000 cubes
+  prefixes-100k.3mf    a model element declaring 100 000 namespace prefixes over 100 000 objects
+  parts-2500.3mf       2 500 model parts, each a cube reached through a production path
+  plates-1000.3mf      1 000 slicer plates over a concave printable area of 4 000 corners
 
 Each file goes through `vf-inspect` (open) and `vf-render` (thumbnail) under /usr/bin/time -v;
 the table shows the exit status, wall seconds, peak memory and the last line the tool wrote.
@@ -144,6 +147,50 @@ def instances():
     return [out + b"</build></model>"]
 
 
+def prefixes(count):
+    yield MODEL_START[:-1] + b"".join(b' xmlns:p%d="urn:p%d"' % (i, i) for i in range(count)) + b">"
+    yield b"<resources>" + CUBE + b"".join(
+        b'<object id="%d" type="model"><components><component objectid="1"/></components>'
+        b'</object>' % (i + 2) for i in range(count)) + b"</resources><build>"
+    yield b"".join(b'<item objectid="%d"/>' % (i + 2) for i in range(1000)) + b"</build></model>"
+
+
+def parts(path, count):
+    production = b"http://schemas.microsoft.com/3dmanufacturing/production/2015/06"
+    archive = ZipWriter(path)
+    archive.member("[Content_Types].xml", [CONTENT_TYPES])
+    archive.member("_rels/.rels", [RELS])
+    root = MODEL_START[:-1] + b' xmlns:p="%s" requiredextensions="p"><resources>' % production
+    root += b"".join(b'<object id="%d" type="model"><components><component objectid="1" p:path='
+                     b'"/3D/Objects/o%d.model"/></components></object>' % (i + 2, i)
+                     for i in range(count))
+    root += b"</resources><build>" + b"".join(b'<item objectid="%d"/>' % (i + 2)
+                                             for i in range(count)) + b"</build></model>"
+    archive.member("3D/3dmodel.model", [root])
+    for i in range(count):
+        archive.member("3D/Objects/o%d.model" % i,
+                       [MODEL_START + b"<resources>" + CUBE + b"</resources><build/></model>"])
+    archive.close()
+
+
+def plates(path, count, corners):
+    archive = ZipWriter(path)
+    archive.member("[Content_Types].xml", [CONTENT_TYPES])
+    archive.member("_rels/.rels", [RELS])
+    archive.member("3D/3dmodel.model", [MODEL_START + b"<resources>" + CUBE +
+                                        b'</resources><build><item objectid="1"/></build></model>'])
+    archive.member("Metadata/model_settings.config", [b'<?xml version="1.0"?><config>' + b"".join(
+        b'<plate><metadata key="plater_id" value="%d"/><model_instance><metadata key="object_id"'
+        b' value="1"/></model_instance></plate>' % (i + 1) for i in range(count)) + b"</config>"])
+    # A comb: concave at every tooth.
+    area = ["0x0", "%dx0" % corners] + ["%dx%d" % (i, 10 + 10 * (i % 2))
+                                        for i in range(corners, -1, -1)]
+    archive.member("Metadata/project_settings.config", [
+        b'{"filament_colour": ["#FF0000"], "printable_area": [%s]}' %
+        b",".join(b'"%s"' % a.encode() for a in area)])
+    archive.close()
+
+
 FILES = {
     "real-1gb.3mf": lambda p: package(p, real_mesh(1_000_000_000), level=6),
     "spaces-3gib.3mf": lambda p: package(p, [MODEL_START, *repeated(b" ", 3 << 30)], level=9),
@@ -151,6 +198,9 @@ FILES = {
     "lying-1.9gb.3mf": lambda p: package(p, whitespace_cube(1_900_000_000), level=9,
                                          declared_size=4096),
     "instances-216k.3mf": lambda p: package(p, instances()),
+    "prefixes-100k.3mf": lambda p: package(p, prefixes(100_000)),
+    "parts-2500.3mf": lambda p: parts(p, 2500),
+    "plates-1000.3mf": lambda p: plates(p, 1000, 4000),
 }
 
 

@@ -172,11 +172,14 @@ std::shared_ptr<scene::Node> makePlatesNode(const std::optional<PlatePlacement>&
   if (!placement) return nullptr;
   auto group = scene::Node::make();
   bool drawn = false;
+  // Every plate repeats the printable area: one budget keeps a concave area with many corners
+  // from costing the tessellator its full allowance once per plate.
+  glyphs::TriangulationBudget budget;
   for (const PlacedPlate& placed : placement->placedPlates) {
     auto outline = makePlateLineNode(placed.polygon, colors.lightPlateGrid);
     if (!outline) continue;
     outline->setName("plateOutlineNode");
-    if (auto fill = makePlateFillNode(placed.polygon, colors.lightPlate)) {
+    if (auto fill = makePlateFillNode(placed.polygon, colors.lightPlate, budget)) {
       group->addChildNode(std::move(fill));
     }
     group->addChildNode(std::move(outline));

@@ -48,9 +48,16 @@ std::shared_ptr<scene::Node> makePlateLineNode(std::span<const scene::Vec3> vert
 
 std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon,
                                                const Color& color) {
+  glyphs::TriangulationBudget budget;
+  return makePlateFillNode(polygon, color, budget);
+}
+
+std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon,
+                                               const Color& color,
+                                               glyphs::TriangulationBudget& budget) {
   if (polygon.size() < 3) return nullptr;
   std::vector<std::uint32_t> indices;
-  glyphs::triangulatePolygon(polygon, indices);
+  glyphs::triangulatePolygon(polygon, budget, indices);
 
   auto material = scene::Material::make();
   material->lightingModel = scene::LightingModel::constant;

@@ -9,6 +9,7 @@
 
 #include "core/viewer/model_colors.h"
 #include "platform/base/color.h"
+#include "platform/glyphs/polygon_triangulation.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -34,6 +35,11 @@ std::shared_ptr<scene::Node> makePlateLineNode(std::span<const scene::Vec3> vert
 // than 3 points.
 std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon,
                                                const Color& color);
+
+// The same, filling concave outlines from a budget shared with other plates of one file.
+std::shared_ptr<scene::Node> makePlateFillNode(std::span<const scene::Vec3> polygon,
+                                               const Color& color,
+                                               glyphs::TriangulationBudget& budget);
 
 // Bold 12-point extruded text named "plateLabelNode" whose box's lower left corner sits at
 // `position`, coloured with the set's light plate-information colour.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/meshes/dxf/detail/dxf_groups.h"
 #include "core/meshes/dxf/detail/dxf_line_batches.h"
 #include "core/meshes/dxf/dxf_dashes.h"
 #include "core/meshes/dxf/dxf_tessellation.h"
@@ -97,8 +98,15 @@ class Build {
     return limits_.sceneVertices > usedVertices_ ? limits_.sceneVertices - usedVertices_ : 0;
   }
 
+  // A line type's dashes and the length of one cycle of them.
+  struct Dashes {
+    std::vector<double> pattern;
+    double cycle = 0;
+  };
+
   void addCurve(const DXFEntity& entity, const DXFDocument& document);
-  bool addDashes(const DXFPath& path, const std::vector<double>& pattern);
+  const Dashes* dashesOf(const std::string& lineTypeName, const DXFDocument& document);
+  bool addDashes(const DXFPath& path, const Dashes& dashes);
   void addPointMarker(const DXFPoint3D& position);
   void warnOnce(bool& warned, std::string_view text) {
     if (!warned) logger().notice(text);
@@ -112,6 +120,9 @@ class Build {
   dxf::LineBatches lines_;
   DXFSplineBudget splineBudget_;
   std::shared_ptr<scene::Geometry> sphere_;
+  // Worked out once per line type name (in capitals, as the table matches them): a pattern of
+  // many elements is not copied and summed again for every curve drawn with it.
+  std::unordered_map<std::string, std::optional<Dashes>> dashesByName_;
   std::size_t usedVertices_ = 0;
   std::size_t markers_ = 0;
   bool warnedVertices_ = false;
@@ -147,18 +158,32 @@ void Build::addCurve(const DXFEntity& entity, const DXFDocument& document) {
       },
       entity);
   if (lineTypeName) {
-    if (const auto pattern = dashPattern(*lineTypeName, document.lineTypes)) {
-      if (addDashes(*path, *pattern)) return;
+    if (const Dashes* dashes = dashesOf(*lineTypeName, document)) {
+      if (addDashes(*path, *dashes)) return;
     }
   }
   lines_.addPath(path->points, path->closed);
   usedVertices_ += path->points.size();
 }
 
+const Build::Dashes* Build::dashesOf(const std::string& lineTypeName, const DXFDocument& document) {
+  std::string key = dxf::upperASCII(lineTypeName);
+  auto found = dashesByName_.find(key);
+  if (found == dashesByName_.end()) {
+    std::optional<Dashes> dashes;
+    if (auto pattern = dashPattern(key, document.lineTypes)) {
+      const double cycle = std::accumulate(pattern->begin(), pattern->end(), 0.0);
+      dashes = Dashes{std::move(*pattern), cycle};
+    }
+    found = dashesByName_.emplace(std::move(key), std::move(dashes)).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
 // False when the path is to be drawn solid instead.
-bool Build::addDashes(const DXFPath& path, const std::vector<double>& pattern) {
-  const double cycle = std::accumulate(pattern.begin(), pattern.end(), 0.0);
-  const double cycles = dashedPathLength(path.points, path.closed) / cycle;
+bool Build::addDashes(const DXFPath& path, const Dashes& dashes) {
+  const std::vector<double>& pattern = dashes.pattern;
+  const double cycles = dashedPathLength(path.points, path.closed) / dashes.cycle;
   // Each cycle yields at most one dash per drawn element, each piece end at most one more.
   const double estimate = 2 * ((cycles + 1) * static_cast<double>(pattern.size()) +
                                static_cast<double>(path.points.size()));

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <deque>
 #include <exception>
+#include <mutex>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -162,8 +164,8 @@ class PartLoader {
     bool counted = false;
     std::optional<PartContent> content;
     try {
-      zip::ZipArchive archive = zip::ZipArchive::fromBytes(package_, archive_.limits());
-      zip::ZipMemberReader member = archive.openMember(entries_[index], limits_.maxPartBytes);
+      const BorrowedArchive archive(*this);
+      zip::ZipMemberReader member = archive->openMember(entries_[index], limits_.maxPartBytes);
       content = detail::readStreamedModelPart(
           [&member](std::span<char> into) { return member.read(std::as_writable_bytes(into)); },
           [&](std::uint64_t size) {
@@ -228,6 +230,42 @@ class PartLoader {
     }
   }
 
+  // Opening an archive parses its whole central directory, and one archive reads one member at
+  // a time: the streamed reads borrow archives opened once per worker, not once per part, so a
+  // package of many parts and members is not read in time parts x members. Every byte read
+  // through them is counted against the parts' total, which stays below the archives' own.
+  class BorrowedArchive {
+   public:
+    explicit BorrowedArchive(PartLoader& loader) : loader_(loader), archive_(take(loader)) {}
+    ~BorrowedArchive() {
+      const std::lock_guard lock(loader_.idleMutex_);
+      try {
+        loader_.idleArchives_.push_back(std::move(archive_));
+      } catch (const std::bad_alloc&) {
+        // Not kept for another read: the next one opens its own.
+      }
+    }
+    BorrowedArchive(const BorrowedArchive&) = delete;
+    BorrowedArchive& operator=(const BorrowedArchive&) = delete;
+    zip::ZipArchive* operator->() const { return &archive_; }
+
+   private:
+    static zip::ZipArchive take(PartLoader& loader) {
+      {
+        const std::lock_guard lock(loader.idleMutex_);
+        if (!loader.idleArchives_.empty()) {
+          zip::ZipArchive archive = std::move(loader.idleArchives_.back());
+          loader.idleArchives_.pop_back();
+          return archive;
+        }
+      }
+      return zip::ZipArchive::fromBytes(loader.package_, loader.archive_.limits());
+    }
+
+    PartLoader& loader_;
+    mutable zip::ZipArchive archive_;
+  };
+
   LoadedParts finish() {
     LoadedParts loaded;
     std::size_t meshes = 0;
@@ -253,6 +291,8 @@ class PartLoader {
   std::unordered_map<std::string, std::size_t> indexByName_;
   std::unordered_map<std::uint64_t, std::size_t> indexByEntry_;
   std::atomic<std::uint64_t> totalBytes_{0};
+  std::mutex idleMutex_;
+  std::vector<zip::ZipArchive> idleArchives_;
 };
 
 }  // namespace

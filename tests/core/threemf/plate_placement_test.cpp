@@ -184,6 +184,42 @@ TEST(PlatesNode, DrawsFillOutlineAndLabelsPerPlate) {
   EXPECT_FALSE(makePlatesNode(undrawable, colors));
 }
 
+// Whether the fill is the fan from the first corner, which a concave outline gets once the
+// tessellator's allowance is spent.
+bool isFan(const scene::GeometryElement& element) {
+  for (std::int64_t i = 0; i < element.indexCount(); ++i) {
+    const auto t = static_cast<std::uint32_t>(i / 3);
+    const std::uint32_t expected = i % 3 == 0 ? 0 : t + static_cast<std::uint32_t>(i % 3);
+    if (element.index(i) != expected) return false;
+  }
+  return true;
+}
+
+// Every plate repeats the printable area. A concave area of thousands of corners is
+// tessellated from one allowance for all the plates, not a full one each: the first plate is
+// filled inside its outline, later ones as fans once the allowance is spent, and each still
+// gets its fill.
+TEST(PlatesNode, PlatesShareOneTessellationAllowance) {
+  constexpr int kTeeth = 1500;
+  std::vector<glm::vec3> comb = {{0, 0, 0}, {2 * kTeeth, 0, 0}};
+  for (int i = 2 * kTeeth; i >= 0; --i)
+    comb.emplace_back(static_cast<float>(i), i % 2 == 0 ? 10.0f : 20.0f, 0.0f);
+  PlatePlacement placement;
+  for (std::int64_t id = 1; id <= 4; ++id)
+    placement.placedPlates.push_back({{id, "", {id}}, comb});
+
+  const auto group = makePlatesNode(placement, ThreeMFColors());
+  ASSERT_TRUE(group);
+  std::vector<bool> fans;
+  for (const auto& child : group->childNodes()) {
+    if (child->name() != "plateFillNode") continue;
+    const auto& element = *child->geometry()->elements()[0];
+    EXPECT_EQ(element.primitiveCount(), static_cast<std::int64_t>(comb.size() - 2));
+    fans.push_back(isFan(element));
+  }
+  EXPECT_EQ(fans, (std::vector<bool>{false, true, true, true}));
+}
+
 TEST(PlateLabels, NumberTextHasAtLeastTwoDigits) {
   EXPECT_EQ(plateNumberText(1), "01");
   EXPECT_EQ(plateNumberText(7), "07");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,20 +39,30 @@ class NamespaceScope {
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
       const std::string_view name = a.name();
       if (name == "xmlns") {
-        bindings_.emplace_back(std::string_view{}, a.value());
+        bind(std::string_view{}, a.value());
       } else if (name.size() > 6 && name.substr(0, 6) == "xmlns:") {
-        bindings_.emplace_back(name.substr(6), a.value());
+        bind(name.substr(6), a.value());
       }
     }
     return mark;
   }
-  void leave(std::size_t mark) { bindings_.resize(mark); }
+  void leave(std::size_t mark) {
+    while (bindings_.size() > mark) {
+      const Binding& binding = bindings_.back();
+      if (binding.shadowed == kNone) {
+        innermost_.erase(binding.prefix);
+      } else {
+        innermost_[binding.prefix] = binding.shadowed;
+      }
+      bindings_.pop_back();
+    }
+  }
 
   // The URI bound to the prefix; the empty prefix gives the default namespace. Empty when the
   // prefix is not declared.
   std::string_view uri(std::string_view prefix) const {
-    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
-      if (it->first == prefix) return it->second;
+    if (const auto found = innermost_.find(prefix); found != innermost_.end()) {
+      return bindings_[found->second].uri;
     }
     if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
     return {};
@@ -89,7 +100,26 @@ class NamespaceScope {
   }
 
  private:
-  std::vector<std::pair<std::string_view, std::string_view>> bindings_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // A declaration in force, and the one of the same prefix it hides until its element ends.
+  struct Binding {
+    std::string_view prefix;
+    std::string_view uri;
+    std::size_t shadowed;
+  };
+
+  void bind(std::string_view prefix, std::string_view uri) {
+    const auto [found, added] = innermost_.try_emplace(prefix, bindings_.size());
+    const std::size_t shadowed = added ? kNone : found->second;
+    found->second = bindings_.size();
+    bindings_.push_back({prefix, uri, shadowed});
+  }
+
+  // Every declaration on the current path in document order, and for each prefix the index of
+  // its innermost one: an element declaring many prefixes costs no scan per name looked up.
+  std::vector<Binding> bindings_;
+  std::unordered_map<std::string_view, std::size_t> innermost_;
 };
 
 // Enters an element's declarations for the lifetime of the guard.

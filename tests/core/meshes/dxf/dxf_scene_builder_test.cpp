@@ -151,6 +151,28 @@ TEST(DXFSceneBuilderTest, DashedLines) {
   EXPECT_EQ(vertexCount(*children(*build(documentOf({line(0, 0, 1e9, 0, "FINE")})))[0]), 2);
 }
 
+// Many curves on one line type of many elements, named in any letter case: each is cut by
+// the same pattern, from its start.
+TEST(DXFSceneBuilderTest, ManyCurvesShareALongDashPattern) {
+  DXFDocument document;
+  std::vector<double> pattern;
+  for (int i = 0; i < 4000; ++i)
+    pattern.push_back(i % 2 == 0 ? 0.125 : -0.125);
+  document.lineTypes["LONG"] = DXFLineType{"LONG", pattern};
+  const char* spellings[] = {"LONG", "long", "Long"};
+  constexpr int kLines = 999;
+  for (int i = 0; i < kLines; ++i)
+    document.entities.push_back(line(0, i, 1, i, spellings[i % 3]));
+  const auto scene = build(document);
+  ASSERT_EQ(kinds(*scene)[0], "DXFGeometry");
+  // A unit line walks eight elements of the pattern: four dashes, eight vertices.
+  std::int64_t vertices = 0;
+  for (const auto& child : children(*scene)) {
+    if (child->name() == "DXFGeometry") vertices += vertexCount(*child);
+  }
+  EXPECT_EQ(vertices, kLines * 8);
+}
+
 TEST(DXFSceneBuilderTest, TextLabels) {
   const auto scene =
       build(documentOf({DXFText{"Label", {10, 20, 1}, 0.5, 90}, DXFText{"Label", {0, 0, 0}, 1, 0},

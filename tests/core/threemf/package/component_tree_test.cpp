@@ -117,6 +117,36 @@ TEST(ComponentTree, FollowsProductionPathsAcrossParts) {
   EXPECT_EQ(components[0].propertyGroupID, 5);
 }
 
+// Hundreds of parts, read in parallel through archives the reads share, in a package of as
+// many other members: each part keeps its own mesh.
+TEST(ComponentTree, ReadsManyPartsEachIntoItsOwnMesh) {
+  constexpr int kParts = 300;
+  PackageWriter package;
+  std::string resources;
+  std::string build;
+  for (int i = 0; i < kParts; ++i) {
+    const std::string name = "/3D/Objects/part_" + std::to_string(i) + ".model";
+    package.part(name, modelXML(meshObjectXML(1, cubeMeshXML(i + 1)), ""));
+    package.part("Metadata/picture_" + std::to_string(i) + ".png", "not read");
+    resources += "<object id=\"" + std::to_string(i + 1) + "\"><components><component p:path=\"" +
+                 name + "\" objectid=\"1\"/></components></object>";
+    build += "<item objectid=\"" + std::to_string(i + 1) + "\"/>";
+  }
+  package.model(modelXML(resources, build));
+  const Model model = loadModel(package.shared());
+
+  ASSERT_EQ(model.parts.size(), static_cast<std::size_t>(kParts + 1));
+  ASSERT_EQ(model.buildItems.size(), static_cast<std::size_t>(kParts));
+  for (int i = 0; i < kParts; ++i) {
+    const auto& components = model.buildItems[static_cast<std::size_t>(i)].components;
+    ASSERT_EQ(components.size(), 1u);
+    const Mesh& mesh = model.meshes.at(static_cast<std::size_t>(components[0].meshIndex));
+    EXPECT_EQ(model.parts[mesh.partIndex].name, "/3D/Objects/part_" + std::to_string(i) + ".model");
+    const auto side = static_cast<float>(i + 1);
+    EXPECT_EQ(mesh.bounds.max, glm::vec3(side, side, side)) << "part " << i;
+  }
+}
+
 TEST(ComponentTree, ReadsEachPartOnceWhateverTheSpellingOfItsPath) {
   const std::string objectPart = modelXML(meshObjectXML(1, cubeMeshXML()), "");
   const std::string root = modelXML(

@@ -163,6 +163,40 @@ TEST(PackageReader, MatchesNamespacesByURINotByPrefix) {
   }
 }
 
+// A model declaring thousands of prefixes: every name still resolves to its innermost
+// declaration, and a prefix redeclared on an element is back in force after it.
+TEST(PackageReader, ResolvesNamesUnderManyDeclarationsAndRedeclarations) {
+  const std::string core(testing::kCoreNamespace);
+  const std::string material(testing::kMaterialNamespace);
+  constexpr int kDeclarations = 20'000;
+  constexpr int kObjects = 2'000;
+  std::string xml = R"(<model xmlns=")" + core + R"(" xmlns:q=")" + material + R"(")";
+  for (int i = 0; i < kDeclarations; ++i)
+    xml += " xmlns:p" + std::to_string(i) + "=\"urn:p" + std::to_string(i) + "\"";
+  xml += R"(><resources>)"
+         R"(<q:colorgroup id="6" xmlns:q="urn:other"><q:color color="#445566"/></q:colorgroup>)"
+         R"(<q:colorgroup id="5"><q:color color="#112233"/></q:colorgroup>)"
+         R"(<object id="5" xmlns="urn:other"/>)"
+         R"(<p7:object id="8" xmlns:p7=")" +
+         core + R"(">)" + cubeMeshXML() + "</p7:object>" + meshObjectXML(1, cubeMeshXML());
+  std::string build = R"(<p7:item objectid="8"/>)";  // p7 is urn:p7 again here
+  for (int id = 10; id < 10 + kObjects; ++id) {
+    xml += R"(<object id=")" + std::to_string(id) +
+           R"("><components><component objectid="1"/></components></object>)";
+    build += R"(<item objectid=")" + std::to_string(id) + R"("/>)";
+  }
+  xml += "</resources><build>" + build + "</build></model>";
+
+  const Model model = load(PackageWriter().model(xml));
+  EXPECT_EQ(model.meshes.size(), 2u);
+  ASSERT_EQ(model.buildItems.size(), static_cast<std::size_t>(kObjects));
+  EXPECT_EQ(model.buildItems.back().objectID, 10 + kObjects - 1);
+  const auto* colors = std::get_if<ColorGroup>(model.rootResources().find(5));
+  ASSERT_NE(colors, nullptr);
+  EXPECT_EQ(colors->colors.at(0), (ColorRGBA8{0x11, 0x22, 0x33, 255}));
+  EXPECT_EQ(model.rootResources().find(6), nullptr);
+}
+
 TEST(PackageReader, IgnoresVerticesOfAnotherNamespace) {
   const std::string mesh =
       R"(<mesh><vertices><vertex x="0" y="0" z="0"/><o:vertex xmlns:o="urn:other" x="9" y="9" z="9"/>)"
