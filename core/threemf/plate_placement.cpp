@@ -108,6 +108,7 @@ std::optional<PlatePlacement> placePlates(const Model& model,
                    [](const PlateInfo* a, const PlateInfo* b) { return a->id < b->id; });
 
   std::vector<KeptPlate> kept;
+  std::size_t outlinePoints = 0;
   for (const PlateInfo* plate : plates) {
     float total = 0;
     glm::vec2 weighted(0.0f);
@@ -124,9 +125,12 @@ std::optional<PlatePlacement> placePlates(const Model& model,
     if (!any) continue;
     const glm::vec2 centre = total > 0 ? weighted / total : glm::vec2(0.0f);
     std::vector<glm::vec3> polygon;
-    polygon.reserve(area.size());
-    for (const glm::vec2& p : area)
-      polygon.emplace_back(p.x + centre.x - bedCentre.x, p.y + centre.y - bedCentre.y, 0.0f);
+    if (area.size() <= kMaxPlacedPlateOutlinePoints - outlinePoints) {
+      outlinePoints += area.size();
+      polygon.reserve(area.size());
+      for (const glm::vec2& p : area)
+        polygon.emplace_back(p.x + centre.x - bedCentre.x, p.y + centre.y - bedCentre.y, 0.0f);
+    }
     kept.push_back({plate, centre, std::move(polygon)});
   }
   if (kept.empty()) return std::nullopt;

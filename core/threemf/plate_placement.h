@@ -36,6 +36,12 @@ struct PlatePlacement {
 
 // Plate names longer than this many characters are cut, with an ellipsis, in labels.
 inline constexpr std::size_t kMaxPlateLabelCharacters = 256;
+// The outline points of all placed plates together. Every plate repeats the printable area, so
+// a small project of thousands of plates over an area of thousands of corners would otherwise
+// hold their product several times over (outline, fill, labels). Plates past the limit are
+// still placed, and their objects moved, but get no outline (an empty polygon) and are not
+// drawn. Real projects hold a few dozen plates over beds of a few dozen corners.
+inline constexpr std::size_t kMaxPlacedPlateOutlinePoints = 1'000'000;
 
 // The translation of the item's own transform, (0, 0, 0) without one.
 glm::vec3 itemPosition(const BuildItem& item);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/threemf/plate_placement.h"
 #include "core/viewer/model_colors.h"
 #include "platform/scene/material.h"
@@ -218,6 +220,41 @@ TEST(PlatesNode, PlatesShareOneTessellationAllowance) {
     fans.push_back(isFan(element));
   }
   EXPECT_EQ(fans, (std::vector<bool>{false, true, true, true}));
+}
+
+// Thousands of plates over an area of thousands of corners: the plates past the outline limit
+// are placed, their objects moved, but hold no outline and draw nothing.
+TEST(PlatePlacement, PlatesPastTheOutlineLimitArePlacedWithoutAnOutline) {
+  constexpr std::size_t kCorners = 100'000;
+  constexpr std::size_t kDrawn = kMaxPlacedPlateOutlinePoints / kCorners;
+  std::vector<Footprint> footprints;
+  std::vector<PlateInfo> plates;
+  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kDrawn) + 3; ++id) {
+    footprints.push_back({id, 0, 0, 10, 10});
+    plates.push_back({id, "", {id}});
+  }
+  PlateRenderData data = platesOf(plates);
+  data.printableArea.clear();
+  for (std::size_t i = 0; i < kCorners; ++i) {
+    const double angle = 2 * M_PI * static_cast<double>(i) / kCorners;
+    data.printableArea.emplace_back(100 * std::cos(angle), 100 * std::sin(angle));
+  }
+  const auto placement = placePlates(modelOf(footprints), data);
+  ASSERT_TRUE(placement);
+  ASSERT_EQ(placement->placedPlates.size(), plates.size());
+  std::vector<std::size_t> sizes;
+  for (const PlacedPlate& placed : placement->placedPlates)
+    sizes.push_back(placed.polygon.size());
+  std::vector<std::size_t> expected(kDrawn, kCorners);
+  expected.resize(plates.size(), 0);
+  EXPECT_EQ(sizes, expected);
+  EXPECT_EQ(placement->offsetsByObjectID.size(), plates.size());
+  const auto group = makePlatesNode(placement, ThreeMFColors());
+  ASSERT_TRUE(group);
+  std::size_t outlines = 0;
+  for (const auto& child : group->childNodes())
+    outlines += child->name() == "plateOutlineNode" ? 1 : 0;
+  EXPECT_EQ(outlines, kDrawn);
 }
 
 TEST(PlateLabels, NumberTextHasAtLeastTwoDigits) {
