@@ -52,28 +52,25 @@ bool LaserSceneBudget::takePathPoints(std::size_t count) {
   return true;
 }
 
+void LaserSceneBudget::noteOnce(bool& noted, const std::string& line) {
+  if (noted) return;
+  noted = true;
+  if (note_) note_(line);
+}
+
 void LaserSceneBudget::noteTextLimit() {
-  if (textNoted_) return;
-  textNoted_ = true;
-  if (note_)
-    note_("text limit of " + std::to_string(textLimit_) +
-          " characters reached — further text is cut");
+  noteOnce(textNoted_, "text limit of " + std::to_string(textLimit_) +
+                           " characters reached — further text is cut");
 }
 
 void LaserSceneBudget::notePointLimit() {
-  if (pointsNoted_) return;
-  pointsNoted_ = true;
-  if (note_)
-    note_("path limit of " + std::to_string(pointLimit_) +
-          " points reached — further paths are left out");
+  noteOnce(pointsNoted_, "path limit of " + std::to_string(pointLimit_) +
+                             " points reached — further paths are left out");
 }
 
 void LaserSceneBudget::notePathDataLimit() {
-  if (pathDataNoted_) return;
-  pathDataNoted_ = true;
-  if (note_)
-    note_("path data limit of " + std::to_string(pathDataLimit_) +
-          " characters reached — further paths are left out");
+  noteOnce(pathDataNoted_, "path data limit of " + std::to_string(pathDataLimit_) +
+                               " characters reached — further paths are left out");
 }
 
 }  // namespace vf

@@ -67,6 +67,8 @@ class LaserSceneBudget {
   std::size_t pathPointsLeft() const { return pointsLeft_; }
 
  private:
+  // Hands `line` to the note unless `noted` says it went already.
+  void noteOnce(bool& noted, const std::string& line);
   void noteTextLimit();
   void notePointLimit();
   void notePathDataLimit();
