@@ -34,6 +34,26 @@ JobCount& jobCount() {
   return *count;
 }
 
+// The pool's job: the work in place (as small as the work's own std::function), moved out when
+// it runs, so that once it has run the pool holds nothing of it that could outlive the process;
+// the count falls after the work and its captures are gone. The pool calls its jobs as const.
+struct CountedJob {
+  mutable std::function<void()> work;
+  JobCount* count;
+
+  void operator()() const {
+    struct Leave {
+      JobCount& count;
+      ~Leave() {
+        const std::lock_guard lock(count.mutex);
+        if (--count.running == 0) count.ended.notify_all();
+      }
+    } leave{*count};
+    const std::function<void()> owned = std::move(work);
+    owned();
+  }
+};
+
 }  // namespace
 
 namespace detail {
@@ -44,20 +64,7 @@ void enqueueOnPool(std::function<void()> job) {
     const std::lock_guard lock(count.mutex);
     ++count.running;
   }
-  // The pool calls its jobs as const: the job sits behind a pointer so it can be moved out.
-  auto held = std::make_shared<std::function<void()>>(std::move(job));
-  pool().enqueue([held = std::move(held), &count] {
-    struct Leave {
-      JobCount& count;
-      ~Leave() {
-        const std::lock_guard lock(count.mutex);
-        if (--count.running == 0) count.ended.notify_all();
-      }
-    } leave{count};
-    // The job and its captures go before the count falls.
-    const std::function<void()> owned = std::move(*held);
-    owned();
-  });
+  pool().enqueue(CountedJob{std::move(job), &count});
 }
 
 void parallelForChunks(std::size_t count,
