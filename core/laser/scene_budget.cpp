@@ -22,7 +22,9 @@ std::size_t LaserSceneBudget::takeTextCharacters(std::size_t wanted, double font
   return granted;
 }
 
-std::string LaserSceneBudget::takeText(std::string text, double fontSize) {
+std::string LaserSceneBudget::takeText(const std::string& shown, bool uppercase, double fontSize) {
+  std::string text = uppercase ? text::uppercased(shown) : shown;
+  if (text::trimWhitespaceAndNewlines(text).empty()) return {};
   const std::size_t length = text::utf8CodePointCount(text);
   const std::size_t granted = takeTextCharacters(length, fontSize);
   if (granted == 0) return {};

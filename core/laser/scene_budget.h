@@ -54,9 +54,10 @@ class LaserSceneBudget {
   // How many of `wanted` characters of text of `fontSize` points may still be drawn; each
   // takes textCharacterCost(fontSize) of the characters left.
   std::size_t takeTextCharacters(std::size_t wanted, double fontSize);
-  // The prefix of the UTF-8 text that may still be drawn, taken by its code points; empty when
-  // none may.
-  std::string takeText(std::string text, double fontSize);
+  // The text element's string as drawn (uppercased when `uppercase`), cut to the prefix of code
+  // points that may still be drawn; empty, taking nothing, for text that is only white space,
+  // and empty when none may be drawn.
+  std::string takeText(const std::string& text, bool uppercase, double fontSize);
   // Whether path data of this many characters may be parsed; when it may, the characters are
   // taken from the path data left.
   bool allowsPathData(std::size_t characters);

@@ -7,7 +7,6 @@
 #include "core/laser/canvas_scenes.h"
 #include "core/laser/embedded_model.h"
 #include "core/xcs/detail/element_access.h"
-#include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
@@ -15,9 +14,8 @@ namespace {
 // The extruded text centred on its container in X and Y, rising from z 0 by its depth.
 std::shared_ptr<scene::Node> makeText3DNode(const xcs::DisplayText3D& element,
                                             const MaterialBlock& block, XCSSceneBudget& budget) {
-  std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
-  if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  string = budget.takeText(std::move(string), element.style.fontSize);
+  std::string string =
+      budget.takeText(element.text, element.style.isUppercase, element.style.fontSize);
   if (string.empty()) return nullptr;
 
   auto geometry =

@@ -136,9 +136,8 @@ std::shared_ptr<scene::Node> makeXCSBitmapNode(const xcs::DisplayBitmap& bitmap,
 
 std::shared_ptr<scene::Node> makeXCSTextNode(const xcs::DisplayText& element, const Color& color,
                                              XCSSceneBudget& budget) {
-  std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
-  if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  string = budget.takeText(std::move(string), element.style.fontSize);
+  std::string string =
+      budget.takeText(element.text, element.style.isUppercase, element.style.fontSize);
   if (string.empty()) return nullptr;
 
   auto geometry = makeFlatTextGeometry(std::move(string), element.style.fontFamily,

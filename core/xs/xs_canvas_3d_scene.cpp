@@ -11,16 +11,14 @@
 #include "core/viewer/stl_file_loader.h"
 #include "core/xs/xs_display_chunks.h"
 #include "core/xs/xs_scene_builder.h"
-#include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
 
 std::shared_ptr<scene::Node> makeText3DNode(const XSDisplayText3D& element,
                                             const MaterialBlock& block, LaserSceneBudget& budget) {
-  std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
-  if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  string = budget.takeText(std::move(string), element.style.fontSize);
+  std::string string =
+      budget.takeText(element.text, element.style.isUppercase, element.style.fontSize);
   if (string.empty()) return nullptr;
   auto geometry =
       makeExtrudedTextGeometry(std::move(string), element.style.fontFamily,

@@ -9,7 +9,6 @@
 #include "core/viewer/scene_helpers.h"
 #include "core/xs/xs_reader.h"
 #include "core/xs/xs_scene_builder.h"
-#include "platform/text/unicode.h"
 
 namespace vf {
 namespace {
@@ -101,9 +100,8 @@ std::shared_ptr<scene::Node> XSSceneBuilder::makeLineSegmentNode(const XSDisplay
 std::shared_ptr<scene::Node> XSSceneBuilder::makeTextNode(const XSDisplayText& element,
                                                           const Color& color,
                                                           LaserSceneBudget& budget) {
-  std::string string = element.style.isUppercase ? text::uppercased(element.text) : element.text;
-  if (text::trimWhitespaceAndNewlines(string).empty()) return nullptr;
-  string = budget.takeText(std::move(string), element.style.fontSize);
+  std::string string =
+      budget.takeText(element.text, element.style.isUppercase, element.style.fontSize);
   if (string.empty()) return nullptr;
   auto geometry = makeFlatTextGeometry(std::move(string), element.style.fontFamily,
                                        element.style.fontSubfamily, element.style.fontSize, color);
